@@ -65,6 +65,22 @@ struct HasPowerLoop<Formula, Lane,
                     std::void_t<decltype(Formula::kPower), decltype(&Lane::template PowerLoopThree<Formula::kPower>)>>
     : std::true_type {};
 
+// Whether the lane's own loop runs two groups of the formula too: for z^2 and z^3 + c it models
+// faster on every processor than the compiler's loop, which keeps the points on the stack; the
+// compiler's loop of z^4 + c models faster than either hand-written form (points in registers
+// and the step's factors loaded, or the other way round).
+template <class Formula, class Lane>
+constexpr bool PowerLoopTwoPays()
+{
+    if constexpr (HasPowerLoop<Formula, Lane>::value) {
+        return Formula::kPower < 4;
+    } else {
+        return false;
+    }
+}
+template <class Formula, class Lane>
+constexpr bool kPowerLoopTwo = PowerLoopTwoPays<Formula, Lane>();
+
 template <class Lane, class = void>
 struct HasTally : std::false_type {};
 template <class Lane>
@@ -533,40 +549,87 @@ ZORB_KERNEL_INLINE typename Lane::Count StepsLeftInStretch(const Places<Lane>& p
     return static_cast<typename Lane::Count>(places.steps[p].stretchEnd - places.steps[p].steps);
 }
 
+// The steps the places' groups can all make before one of them reaches the end of its
+// stretch.
+template <class Lane>
+ZORB_KERNEL_INLINE typename Lane::Count StepsLeftInAll(const Places<Lane>& places, int count)
+{
+    typename Lane::Count end = StepsLeftInStretch(places, 0);
+    for (int p = 1; p < count; ++p) {
+        end = StepsLeftInStretch(places, p) < end ? StepsLeftInStretch(places, p) : end;
+    }
+    return end;
+}
+
+// The steps of a run of the lane's own loop over the first `count` places, which made `made`
+// steps together and stopped at the failed test of place `failed` or, at Lane::kLoopEndReached,
+// at the end of the stretch. The places before the failed one made one step more; the ones after
+// it were not tested at that step and go on from there.
+template <class Lane>
+ZORB_KERNEL_INLINE void CountRun(Places<Lane>& places, int count, uint64_t made, int failed)
+{
+    using Count = typename Lane::Count;
+    const int ahead = failed == Lane::kLoopEndReached ? 0 : failed;
+    for (int p = 0; p < count; ++p) {
+        places.steps[p].steps = static_cast<Count>(places.steps[p].steps + made + (ahead > p ? 1 : 0));
+        places.steps[p].escaped = failed == p;
+    }
+}
+
 // The group of place 0 alone, to its escape or the end of its stretch.
 template <class Formula, class Lane>
 ZORB_KERNEL_INLINE void RunOne(const Formula& formula, Places<Lane>& places)
 {
     using Count = typename Lane::Count;
-    GroupInFlight<Formula, Lane> a(places, 0);
     const Count end = StepsLeftInStretch(places, 0);
-    Count steps = 0;
-    for (;;) {
-        if (!a.Test()) {
-            a.GiveBack(places, 0, steps, false);
-            return;
-        }
-        a.Iterate(formula);
-        if (++steps == end) {
-            a.GiveBack(places, 0, steps, true);
-            return;
+    if constexpr (HasPowerLoop<Formula, Lane>::value) {
+        // The compiler's loop copies the last value and the tally from register to register at
+        // every step, which puts the copies on the chain of a lone group's step.
+        PlaceOrbit<Lane>& a = places.orbits[0];
+        uint64_t made = 0;
+        const int failed = Lane::template PowerLoopOne<Formula::kPower>(a.zRe, a.zIm, a.last, a.tally,
+                                                                        places.points[0], places.points[1], end, made);
+        CountRun(places, 1, made, failed);
+    } else {
+        GroupInFlight<Formula, Lane> a(places, 0);
+        Count steps = 0;
+        for (;;) {
+            if (!a.Test()) {
+                a.GiveBack(places, 0, steps, false);
+                return;
+            }
+            a.Iterate(formula);
+            if (++steps == end) {
+                a.GiveBack(places, 0, steps, true);
+                return;
+            }
         }
     }
 }
 
-// The groups of places 0 and 1.
+// The groups of places 0 and 1. The lane's own loop keeps both groups' points in registers, which
+// the compiler's loop leaves on the stack.
 template <class Formula, class Lane>
 ZORB_KERNEL_INLINE void RunTwo(const Formula& formula, Places<Lane>& places)
 {
     using Count = typename Lane::Count;
-    GroupInFlight<Formula, Lane> a(places, 0);
-    GroupInFlight<Formula, Lane> b(places, 1);
-    Count end = StepsLeftInStretch(places, 0);
-    end = StepsLeftInStretch(places, 1) < end ? StepsLeftInStretch(places, 1) : end;
-    RunPairSteps(formula, a, b, Count(0), end, [&](Count aSteps, bool aInside, Count bSteps, bool bInside) {
-        a.GiveBack(places, 0, aSteps, aInside);
-        b.GiveBack(places, 1, bSteps, bInside);
-    });
+    const Count end = StepsLeftInAll(places, 2);
+    if constexpr (kPowerLoopTwo<Formula, Lane>) {
+        PlaceOrbit<Lane>* const orbits = places.orbits;
+        uint64_t made = 0;
+        const int failed = Lane::template PowerLoopTwo<Formula::kPower>(
+            orbits[0].zRe, orbits[0].zIm, orbits[0].last, orbits[0].tally, orbits[1].zRe, orbits[1].zIm,
+            orbits[1].last, orbits[1].tally, places.points[0], places.points[1], places.points[2], places.points[3],
+            end, made);
+        CountRun(places, 2, made, failed);
+    } else {
+        GroupInFlight<Formula, Lane> a(places, 0);
+        GroupInFlight<Formula, Lane> b(places, 1);
+        RunPairSteps(formula, a, b, Count(0), end, [&](Count aSteps, bool aInside, Count bSteps, bool bInside) {
+            a.GiveBack(places, 0, aSteps, aInside);
+            b.GiveBack(places, 1, bSteps, bInside);
+        });
+    }
 }
 
 // The groups of all three places: the formula step's latency is then hidden where two groups
@@ -578,23 +641,13 @@ template <class Formula, class Lane>
 ZORB_KERNEL_INLINE void RunThree(const Formula&, Places<Lane>& places)
 {
     static_assert(HasPowerLoop<Formula, Lane>::value, "three groups only with the lane's own loop");
-    using Count = typename Lane::Count;
-    Count end = StepsLeftInStretch(places, 0);
-    end = StepsLeftInStretch(places, 1) < end ? StepsLeftInStretch(places, 1) : end;
-    end = StepsLeftInStretch(places, 2) < end ? StepsLeftInStretch(places, 2) : end;
     PlaceOrbit<Lane>* const orbits = places.orbits;
     uint64_t made = 0;
     const int failed = Lane::template PowerLoopThree<Formula::kPower>(
         orbits[0].zRe, orbits[0].zIm, orbits[0].last, orbits[0].tally, orbits[1].zRe, orbits[1].zIm, orbits[1].last,
-        orbits[1].tally, orbits[2].zRe, orbits[2].zIm, orbits[2].last, orbits[2].tally, places.points, end, made);
-    // At the end of the stretch all three made `made` steps. Otherwise the groups before the
-    // one whose test failed made one more; the ones after it were not tested at that step and
-    // go on from there.
-    const int ahead = failed == Lane::kLoopEndReached ? 0 : failed;
-    for (int p = 0; p < 3; ++p) {
-        places.steps[p].steps = static_cast<Count>(places.steps[p].steps + made + (ahead > p ? 1 : 0));
-        places.steps[p].escaped = failed == p;
-    }
+        orbits[1].tally, orbits[2].zRe, orbits[2].zIm, orbits[2].last, orbits[2].tally, places.points,
+        StepsLeftInAll(places, 3), made);
+    CountRun(places, 3, made, failed);
 }
 
 } // namespace ZORB_KERNEL_NAMESPACE

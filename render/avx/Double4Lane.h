@@ -109,9 +109,9 @@ public:
     // group would otherwise be given a stack slot for the whole loop that follows the calls.
     static void Renew(Double4Lane& lane) { __asm__("" : "+x"(lane.value_)); }
 
-    // Three groups' z^2 + c, z^3 + c or z^4 + c steps with their escape tests, registers
-    // allotted by hand.
-    ZORB_POWER_LOOPS_THREE("pd", Double4Lane)
+    // z^2 + c, z^3 + c or z^4 + c steps with their escape tests for three groups, two or one,
+    // registers allotted by hand.
+    ZORB_POWER_LOOPS("pd", Double4Lane)
 
     static bool IsRenderRunning() { return RenderRunningFlag.load(std::memory_order_relaxed); }
 

@@ -2,14 +2,16 @@
 
 #include <cstddef>
 
-// The loops of z^2 + c, z^3 + c and z^4 + c for three groups, written out for the 256-bit lanes:
-// the escape test of EscapeGroup.h (SizeSquared, TallyTest) and the steps of Power2Formula,
-// Power3Formula and Power4Formula (FormulaPolicies.h), which stay the reference.
+// The loops of z^2 + c, z^3 + c and z^4 + c for three groups, two and one, written out for the
+// 256-bit lanes: the escape test of EscapeGroup.h (SizeSquared, TallyTest) and the steps of
+// Power2Formula, Power3Formula and Power4Formula (FormulaPolicies.h), which stay the reference.
 // Three groups' orbits, tallies and last values take twelve registers and leave four for the
 // step's values: the compiler's own allocation spills the tallies and puts a store and a reload
-// on their chain. Each line does what the lane operations of one group's Test and Iterate do,
-// with their operand order (a op b is "vop b, a"), so every value rounds alike; a product by
-// two is the sum of the value with itself, which rounds alike too.
+// on their chain. With two groups or one the compiler keeps the points on the stack, or copies
+// the last value and the tally between registers at every step; written out, the points stay in
+// registers. Each line does what the lane operations of one group's Test and Iterate do, with
+// their operand order (a op b is "vop b, a"), so every value rounds alike; a product by two is
+// the sum of the value with itself, which rounds alike too.
 //
 // Every instruction here is at most three micro-operations on the processors these builds meet
 // (the blends: one on some, three on others). Masked stores (vmaskmov) are not: some processors
@@ -17,10 +19,11 @@
 // cost more than the whole step there. The loops are the ones that model best on both processor
 // families; check a change with scripts/model-loops.sh on every model it prints.
 //
-// S is the instruction suffix ("ps" or "pd"). X, Y, LAST, TALLY name the group's operands; C is
-// its points' offset in the points block; EXIT the label taken when its test fails. The
-// constants block is the lane's kLoopConstants: bound, sign mask, one, magnitude mask, four and
-// six, 32 bytes each, at the offsets below; each lane checks its block against them.
+// S is the instruction suffix ("ps" or "pd"). X, Y, LAST, TALLY name the group's operands; CRE
+// and CIM are its point's operands, FOUR and SIX those of the z^4 step's factors (each a register
+// or a place in memory); EXIT is the label taken when its test fails. The constants block is the
+// lane's kLoopConstants: bound, sign mask, one, magnitude mask, four and six, 32 bytes each, at
+// the offsets below; each lane checks its block against them.
 
 #define ZORB_LOOP_STR2(x) #x
 #define ZORB_LOOP_STR(x) ZORB_LOOP_STR2(x)
@@ -40,13 +43,17 @@
 // group (0, 1, 2) whose test failed.
 #define ZORB_LOOP_END_REACHED 3
 #define ZORB_LOOP_AT(OFFSET, BASE) ZORB_LOOP_STR(OFFSET) "(%[" BASE "])"
+// A constant of the constants block, by name (BOUND, SIGN, ...).
+#define ZORB_LOOP_CONSTANT(NAME) ZORB_LOOP_AT(ZORB_LOOP_##NAME, "constants")
+// A group's cRe or cIm in the points block.
+#define ZORB_LOOP_POINT(OFFSET) ZORB_LOOP_AT(OFFSET, "points")
 
 // The escape test: |z|^2 into the last value where the previous test was inside, the tally
 // counted (the lane's TallyInside), x^2 left in ymm12 and y^2 in ymm13. The z^2 + c loop holds
 // the sign mask in ymm15 and takes x^2 - y^2 into ymm12 before the tally's operations, which
 // leave it alone, so that three registers serve the step; the magnitude is then the sign mask's
 // complement (vandn).
-#define ZORB_LOOP_TEST(S, X, Y, LAST, TALLY, EXIT)                                                    \
+#define ZORB_LOOP_TEST(S, X, Y, LAST, TALLY, EXIT)                                                   \
     "vmul" S " %[" X "], %[" X "], %%ymm12\n\t"                                                      \
     "vmul" S " %[" Y "], %[" Y "], %%ymm13\n\t"                                                      \
     "vadd" S " %%ymm13, %%ymm12, %%ymm14\n\t"                                                        \
@@ -60,7 +67,7 @@
     "jz " EXIT "\n\t"
 
 #define ZORB_SQUARE_PROLOGUE "vmovups " ZORB_LOOP_AT(ZORB_LOOP_SIGN, "constants") ", %%ymm15\n\t"
-#define ZORB_SQUARE_STEP(S, X, Y, LAST, TALLY, C, EXIT)                                               \
+#define ZORB_SQUARE_STEP(S, X, Y, LAST, TALLY, CRE, CIM, FOUR, SIX, EXIT)                            \
     "vmul" S " %[" X "], %[" X "], %%ymm12\n\t"                                                      \
     "vmul" S " %[" Y "], %[" Y "], %%ymm13\n\t"                                                      \
     "vadd" S " %%ymm13, %%ymm12, %%ymm14\n\t"                                                        \
@@ -74,57 +81,68 @@
     "vtest" S " %%ymm14, %%ymm14\n\t"                                                                \
     "jz " EXIT "\n\t"                                                                                \
     "vadd" S " %[" X "], %[" X "], %%ymm13\n\t"                                                      \
-    "vadd" S " " ZORB_LOOP_AT(C, "points") ", %%ymm12, %[" X "]\n\t"                                 \
+    "vadd" S " " CRE ", %%ymm12, %[" X "]\n\t"                                                       \
     "vmul" S " %[" Y "], %%ymm13, %%ymm13\n\t"                                                       \
-    "vadd" S " " ZORB_LOOP_AT(C + ZORB_LOOP_POINT_IM, "points") ", %%ymm13, %[" Y "]\n\t"
+    "vadd" S " " CIM ", %%ymm13, %[" Y "]\n\t"
 
-// ((x^2 - y^2) x - (2x) y^2) + cRe and ((2 x^2 + (x^2 - y^2)) y) + cIm.
+// ((x^2 - y^2) x - (2x) y^2) + cRe and ((2 x^2 + (x^2 - y^2)) y) + cIm, the two parts' operations
+// interleaved, which models best for one group on every processor and as well as any order for
+// three.
 #define ZORB_CUBE_PROLOGUE ""
-#define ZORB_CUBE_STEP(S, X, Y, LAST, TALLY, C, EXIT)                                                 \
+#define ZORB_CUBE_STEP(S, X, Y, LAST, TALLY, CRE, CIM, FOUR, SIX, EXIT)                              \
     ZORB_LOOP_TEST(S, X, Y, LAST, TALLY, EXIT)                                                       \
     "vsub" S " %%ymm13, %%ymm12, %%ymm14\n\t"                                                        \
     "vadd" S " %[" X "], %[" X "], %%ymm15\n\t"                                                      \
+    "vadd" S " %%ymm12, %%ymm12, %%ymm12\n\t"                                                        \
     "vmul" S " %%ymm13, %%ymm15, %%ymm15\n\t"                                                        \
+    "vadd" S " %%ymm14, %%ymm12, %%ymm12\n\t"                                                        \
     "vmul" S " %[" X "], %%ymm14, %%ymm13\n\t"                                                       \
+    "vmul" S " %[" Y "], %%ymm12, %%ymm12\n\t"                                                       \
     "vsub" S " %%ymm15, %%ymm13, %%ymm13\n\t"                                                        \
-    "vadd" S " " ZORB_LOOP_AT(C, "points") ", %%ymm13, %[" X "]\n\t"                                             \
-    "vadd" S " %%ymm12, %%ymm12, %%ymm15\n\t"                                                        \
-    "vadd" S " %%ymm14, %%ymm15, %%ymm15\n\t"                                                        \
-    "vmul" S " %[" Y "], %%ymm15, %%ymm15\n\t"                                                       \
-    "vadd" S " " ZORB_LOOP_AT(C + ZORB_LOOP_POINT_IM, "points") ", %%ymm15, %[" Y "]\n\t"
+    "vadd" S " " CIM ", %%ymm12, %[" Y "]\n\t"                                                       \
+    "vadd" S " " CRE ", %%ymm13, %[" X "]\n\t"
 
-// ((y^4 + x^4) - (6 x^2) y^2) + cRe and (((4x) y) (x^2 - y^2)) + cIm.
+// ((y^4 + x^4) - (6 x^2) y^2) + cRe and (((4x) y) (x^2 - y^2)) + cIm. FOUR and SIX are read from
+// the constants block by the three-group loop, which has no register for them, and held in
+// registers by the one-group loop, whose step is one chain: a load on it costs more there than
+// the load's register saves.
 #define ZORB_FOURTH_PROLOGUE ""
-#define ZORB_FOURTH_STEP(S, X, Y, LAST, TALLY, C, EXIT)                                               \
+#define ZORB_FOURTH_STEP(S, X, Y, LAST, TALLY, CRE, CIM, FOUR, SIX, EXIT)                            \
     ZORB_LOOP_TEST(S, X, Y, LAST, TALLY, EXIT)                                                       \
     "vmul" S " %%ymm13, %%ymm13, %%ymm14\n\t"                                                        \
     "vmul" S " %%ymm12, %%ymm12, %%ymm15\n\t"                                                        \
     "vadd" S " %%ymm15, %%ymm14, %%ymm14\n\t"                                                        \
-    "vmul" S " " ZORB_LOOP_AT(ZORB_LOOP_SIX, "constants") ", %%ymm12, %%ymm15\n\t"                                              \
+    "vmul" S " " SIX ", %%ymm12, %%ymm15\n\t"                                                        \
     "vmul" S " %%ymm13, %%ymm15, %%ymm15\n\t"                                                        \
     "vsub" S " %%ymm15, %%ymm14, %%ymm14\n\t"                                                        \
-    "vmovups " ZORB_LOOP_AT(ZORB_LOOP_FOUR, "constants") ", %%ymm15\n\t"                                                         \
+    "vmovups " FOUR ", %%ymm15\n\t"                                                                  \
     "vmul" S " %[" X "], %%ymm15, %%ymm15\n\t"                                                       \
     "vmul" S " %[" Y "], %%ymm15, %%ymm15\n\t"                                                       \
     "vsub" S " %%ymm13, %%ymm12, %%ymm13\n\t"                                                        \
     "vmul" S " %%ymm13, %%ymm15, %%ymm15\n\t"                                                        \
-    "vadd" S " " ZORB_LOOP_AT(C, "points") ", %%ymm14, %[" X "]\n\t"                                             \
-    "vadd" S " " ZORB_LOOP_AT(C + ZORB_LOOP_POINT_IM, "points") ", %%ymm15, %[" Y "]\n\t"
+    "vadd" S " " CRE ", %%ymm14, %[" X "]\n\t"                                                       \
+    "vadd" S " " CIM ", %%ymm15, %[" Y "]\n\t"
 
 // Runs three groups' steps until one test fails or `end` steps are made. `which` becomes the
-// group whose test failed (0, 1, 2) or ZORB_LOOP_END_REACHED at `end`; `made` the number of steps all three made
-// (the groups before the failed one have made one more).
-#define ZORB_LOOP_THREE(S, LANE, PROLOGUE, STEP)                                                      \
+// group whose test failed (0, 1, 2) or ZORB_LOOP_END_REACHED at `end`; `made` the number of steps
+// all three made (the groups before the failed one have made one more).
+#define ZORB_LOOP_THREE_GROUPS(S, LANE, PROLOGUE, STEP)                                              \
     __asm__("xor %k[made], %k[made]\n\t" PROLOGUE                                                    \
             ".p2align 4\n"                                                                           \
             "1:\n\t"                                                                                 \
-            STEP(S, "xa", "ya", "lasta", "tallya", ZORB_LOOP_POINTS_A, "2f")                         \
-            STEP(S, "xb", "yb", "lastb", "tallyb", ZORB_LOOP_POINTS_B, "3f")                         \
-            STEP(S, "xc", "yc", "lastc", "tallyc", ZORB_LOOP_POINTS_C, "4f")                         \
+            STEP(S, "xa", "ya", "lasta", "tallya", ZORB_LOOP_POINT(ZORB_LOOP_POINTS_A),              \
+                 ZORB_LOOP_POINT(ZORB_LOOP_POINTS_A + ZORB_LOOP_POINT_IM), ZORB_LOOP_CONSTANT(FOUR), \
+                 ZORB_LOOP_CONSTANT(SIX), "2f")                                                      \
+            STEP(S, "xb", "yb", "lastb", "tallyb", ZORB_LOOP_POINT(ZORB_LOOP_POINTS_B),              \
+                 ZORB_LOOP_POINT(ZORB_LOOP_POINTS_B + ZORB_LOOP_POINT_IM), ZORB_LOOP_CONSTANT(FOUR), \
+                 ZORB_LOOP_CONSTANT(SIX), "3f")                                                      \
+            STEP(S, "xc", "yc", "lastc", "tallyc", ZORB_LOOP_POINT(ZORB_LOOP_POINTS_C),              \
+                 ZORB_LOOP_POINT(ZORB_LOOP_POINTS_C + ZORB_LOOP_POINT_IM), ZORB_LOOP_CONSTANT(FOUR), \
+                 ZORB_LOOP_CONSTANT(SIX), "4f")                                                      \
             "add $1, %[made]\n\t"                                                                    \
             "cmp %[end], %[made]\n\t"                                                                \
             "jne 1b\n\t"                                                                             \
-            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                          \
+            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                           \
             "jmp 5f\n"                                                                               \
             "2:\n\t"                                                                                 \
             "mov $0, %k[which]\n\t"                                                                  \
@@ -144,8 +162,60 @@
               "m"(*(const LANE(*)[6])points)                                                         \
             : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
-// The lane's member: the loop of z^kPower + c (2, 3 or 4) for three groups.
-#define ZORB_POWER_LOOPS_THREE(S, LANE)                                                               \
+// Runs two groups' steps as the three-group loop runs three; `which` is 0, 1 or
+// ZORB_LOOP_END_REACHED. Their points stay in registers: the two groups leave four free.
+#define ZORB_LOOP_TWO_GROUPS(S, PROLOGUE, STEP)                                                      \
+    __asm__("xor %k[made], %k[made]\n\t" PROLOGUE                                                    \
+            ".p2align 4\n"                                                                           \
+            "1:\n\t"                                                                                 \
+            STEP(S, "xa", "ya", "lasta", "tallya", "%[crea]", "%[cima]", ZORB_LOOP_CONSTANT(FOUR),   \
+                 ZORB_LOOP_CONSTANT(SIX), "2f")                                                      \
+            STEP(S, "xb", "yb", "lastb", "tallyb", "%[creb]", "%[cimb]", ZORB_LOOP_CONSTANT(FOUR),   \
+                 ZORB_LOOP_CONSTANT(SIX), "3f")                                                      \
+            "add $1, %[made]\n\t"                                                                    \
+            "cmp %[end], %[made]\n\t"                                                                \
+            "jne 1b\n\t"                                                                             \
+            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                           \
+            "jmp 4f\n"                                                                               \
+            "2:\n\t"                                                                                 \
+            "mov $0, %k[which]\n\t"                                                                  \
+            "jmp 4f\n"                                                                               \
+            "3:\n\t"                                                                                 \
+            "mov $1, %k[which]\n"                                                                    \
+            "4:"                                                                                     \
+            : [xa] "+x"(xa.value_), [ya] "+x"(ya.value_), [lasta] "+x"(lasta.value_),                \
+              [tallya] "+x"(tallya.value_), [xb] "+x"(xb.value_), [yb] "+x"(yb.value_),              \
+              [lastb] "+x"(lastb.value_), [tallyb] "+x"(tallyb.value_), [made] "=&r"(made),          \
+              [which] "=&r"(which)                                                                   \
+            : [crea] "x"(cRea.value_), [cima] "x"(cIma.value_), [creb] "x"(cReb.value_),             \
+              [cimb] "x"(cImb.value_), [constants] "r"(&kLoopConstants), [end] "r"(end)              \
+            : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
+
+// Runs one group's steps as the three-group loop runs three; `which` is 0 or
+// ZORB_LOOP_END_REACHED. Its point and the z^4 step's factors stay in registers: the group
+// leaves them free, and a load on the chain of a lone group's step costs more than the load's
+// register saves.
+#define ZORB_LOOP_ONE_GROUP(S, PROLOGUE, STEP)                                                       \
+    __asm__("xor %k[made], %k[made]\n\t" PROLOGUE                                                    \
+            ".p2align 4\n"                                                                           \
+            "1:\n\t"                                                                                 \
+            STEP(S, "x", "y", "last", "tally", "%[cre]", "%[cim]", "%[four]", "%[six]", "2f")        \
+            "add $1, %[made]\n\t"                                                                    \
+            "cmp %[end], %[made]\n\t"                                                                \
+            "jne 1b\n\t"                                                                             \
+            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                           \
+            "jmp 3f\n"                                                                               \
+            "2:\n\t"                                                                                 \
+            "mov $0, %k[which]\n"                                                                    \
+            "3:"                                                                                     \
+            : [x] "+x"(x.value_), [y] "+x"(y.value_), [last] "+x"(last.value_),                      \
+              [tally] "+x"(tally.value_), [made] "=&r"(made), [which] "=&r"(which)                   \
+            : [cre] "x"(cRe.value_), [cim] "x"(cIm.value_), [constants] "r"(&kLoopConstants),        \
+              [end] "r"(end), [four] "x"(four.value_), [six] "x"(six.value_)                         \
+            : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
+
+// The lane's members: the loops of z^kPower + c (2, 3 or 4) for three groups and for one.
+#define ZORB_POWER_LOOPS(S, LANE)                                                                    \
     static constexpr int kLoopEndReached = ZORB_LOOP_END_REACHED;                                    \
     template <int kPower>                                                                            \
     __attribute__((always_inline)) static int PowerLoopThree(                                        \
@@ -166,11 +236,49 @@
         int which;                                                                                   \
         uint64_t made;                                                                               \
         if constexpr (kPower == 2) {                                                                 \
-            ZORB_LOOP_THREE(S, LANE, ZORB_SQUARE_PROLOGUE, ZORB_SQUARE_STEP);                        \
+            ZORB_LOOP_THREE_GROUPS(S, LANE, ZORB_SQUARE_PROLOGUE, ZORB_SQUARE_STEP);                 \
         } else if constexpr (kPower == 3) {                                                          \
-            ZORB_LOOP_THREE(S, LANE, ZORB_CUBE_PROLOGUE, ZORB_CUBE_STEP);                            \
+            ZORB_LOOP_THREE_GROUPS(S, LANE, ZORB_CUBE_PROLOGUE, ZORB_CUBE_STEP);                     \
         } else {                                                                                     \
-            ZORB_LOOP_THREE(S, LANE, ZORB_FOURTH_PROLOGUE, ZORB_FOURTH_STEP);                        \
+            ZORB_LOOP_THREE_GROUPS(S, LANE, ZORB_FOURTH_PROLOGUE, ZORB_FOURTH_STEP);                 \
+        }                                                                                            \
+        steps = made;                                                                                \
+        return which;                                                                                \
+    }                                                                                                \
+    template <int kPower>                                                                            \
+    __attribute__((always_inline)) static int PowerLoopTwo(                                          \
+        LANE& xa, LANE& ya, LANE& lasta, LANE& tallya, LANE& xb, LANE& yb, LANE& lastb, LANE& tallyb, \
+        LANE cRea, LANE cIma, LANE cReb, LANE cImb, uint64_t end, uint64_t& steps)                   \
+    {                                                                                                \
+        static_assert(kPower >= 2 && kPower <= 4, "z^2, z^3 and z^4 only");                          \
+        int which;                                                                                   \
+        uint64_t made;                                                                               \
+        if constexpr (kPower == 2) {                                                                 \
+            ZORB_LOOP_TWO_GROUPS(S, ZORB_SQUARE_PROLOGUE, ZORB_SQUARE_STEP);                         \
+        } else if constexpr (kPower == 3) {                                                          \
+            ZORB_LOOP_TWO_GROUPS(S, ZORB_CUBE_PROLOGUE, ZORB_CUBE_STEP);                             \
+        } else {                                                                                     \
+            ZORB_LOOP_TWO_GROUPS(S, ZORB_FOURTH_PROLOGUE, ZORB_FOURTH_STEP);                         \
+        }                                                                                            \
+        steps = made;                                                                                \
+        return which;                                                                                \
+    }                                                                                                \
+    template <int kPower>                                                                            \
+    __attribute__((always_inline)) static int PowerLoopOne(LANE& x, LANE& y, LANE& last, LANE& tally, \
+                                                           LANE cRe, LANE cIm, uint64_t end,         \
+                                                           uint64_t& steps)                          \
+    {                                                                                                \
+        static_assert(kPower >= 2 && kPower <= 4, "z^2, z^3 and z^4 only");                          \
+        const LANE four(static_cast<typename LANE::Element>(4));                                     \
+        const LANE six(static_cast<typename LANE::Element>(6));                                      \
+        int which;                                                                                   \
+        uint64_t made;                                                                               \
+        if constexpr (kPower == 2) {                                                                 \
+            ZORB_LOOP_ONE_GROUP(S, ZORB_SQUARE_PROLOGUE, ZORB_SQUARE_STEP);                          \
+        } else if constexpr (kPower == 3) {                                                          \
+            ZORB_LOOP_ONE_GROUP(S, ZORB_CUBE_PROLOGUE, ZORB_CUBE_STEP);                              \
+        } else {                                                                                     \
+            ZORB_LOOP_ONE_GROUP(S, ZORB_FOURTH_PROLOGUE, ZORB_FOURTH_STEP);                          \
         }                                                                                            \
         steps = made;                                                                                \
         return which;                                                                                \
