@@ -10,7 +10,9 @@
 #       SSE benchmarks run in alternating rounds (one render per case per round, default 5
 #       rounds), so that a change in the machine's load touches both alike. Prints, for each
 #       build, each case's median in both trees and the speed-up (REV's time / this tree's), by
-#       wall and by CPU time, the cycles per group step and whether the checksums agree; then
+#       wall time, by the fastest round (where other guests share the host, a run is slowed by up
+#       to twice at random, and the fastest round of each side is the steadier figure) and by CPU
+#       time, the cycles per group step and whether the checksums agree; then
 #       this tree's AVX build against its SSE build on the cases both run in vector lanes.
 #       --large adds the large picture (default view). A run that fails (its Wine server gone,
 #       say) is reported and run again for the cases it did not finish, up to three times; one
@@ -185,22 +187,34 @@ def cycle_figure(key):
     return "%8.2f" % median(values) if values else "%8s" % "-"
 
 
+def fastest(values):
+    return min(values) if values else float("nan")
+
+
+def fastest_figure(values, width):
+    return "%*.1f" % (width, fastest(values)) if values else "%*s" % (width, "-")
+
+
 def table(title, a_name, b_name, rows, checksum):
     """rows: (label, key of a, key of b); the speed-up is a's time over b's."""
     print()
     print(title)
-    print("%-40s %10s %10s %9s %10s %10s %9s %8s %8s %9s" % (
-        "case (median of rounds)", a_name + " ms", b_name + " ms", "speed-up", a_name + " CPU", b_name + " CPU",
-        "CPU ratio", "cyc/step", "cyc/step", "checksum" if checksum else ""))
-    print("%-40s %10s %10s %9s %10s %10s %9s %8s %8s" % ("", "", "", "", "", "", "", a_name, b_name))
+    print("%-40s %10s %10s %9s %10s %10s %9s %10s %10s %9s %8s %8s %9s" % (
+        "case (median of rounds)", a_name + " ms", b_name + " ms", "speed-up", a_name + " min", b_name + " min",
+        "min ratio", a_name + " CPU", b_name + " CPU", "CPU ratio", "cyc/step", "cyc/step",
+        "checksum" if checksum else ""))
+    print("%-40s %10s %10s %9s %10s %10s %9s %10s %10s %9s %8s %8s" % (
+        "", "", "", "", "", "", "", "", "", "", a_name, b_name))
     for label, a, b in rows:
         same = ""
         if checksum:
             sums = (checksums.get(a), checksums.get(b))
             same = "-" if None in sums else ("same" if sums[0] == sums[1] and len(sums[0]) == 1 else "DIFFERS")
-        print("%-40s %s %s %9s %s %s %s %s %s %9s" % (
+        print("%-40s %s %s %9s %s %s %s %s %s %s %s %s %9s" % (
             label, figure(wall.get(a, []), 10), figure(wall.get(b, []), 10),
             ratio(median(wall.get(a, [])), median(wall.get(b, []))),
+            fastest_figure(wall.get(a, []), 10), fastest_figure(wall.get(b, []), 10),
+            ratio(fastest(wall.get(a, [])), fastest(wall.get(b, []))),
             figure(cpu.get(a, []), 10), figure(cpu.get(b, []), 10),
             ratio(median(cpu.get(a, [])), median(cpu.get(b, []))),
             cycle_figure(a), cycle_figure(b), same))
