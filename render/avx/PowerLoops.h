@@ -214,7 +214,24 @@
               [end] "r"(end), [four] "x"(four.value_), [six] "x"(six.value_)                         \
             : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
-// The lane's members: the loops of z^kPower + c (2, 3 or 4) for three groups and for one.
+// The body of a lane's loop member: LOOP (one of the loops above, given ARGS before its prologue
+// and step) with the prologue and step of z^kPower + c; `steps` becomes the steps made and the
+// answer is the loop's `which`.
+#define ZORB_LOOP_RUN(LOOP, ...)                                                                     \
+    static_assert(kPower >= 2 && kPower <= 4, "z^2, z^3 and z^4 only");                              \
+    int which;                                                                                       \
+    uint64_t made;                                                                                   \
+    if constexpr (kPower == 2) {                                                                     \
+        LOOP(__VA_ARGS__, ZORB_SQUARE_PROLOGUE, ZORB_SQUARE_STEP);                                   \
+    } else if constexpr (kPower == 3) {                                                              \
+        LOOP(__VA_ARGS__, ZORB_CUBE_PROLOGUE, ZORB_CUBE_STEP);                                       \
+    } else {                                                                                         \
+        LOOP(__VA_ARGS__, ZORB_FOURTH_PROLOGUE, ZORB_FOURTH_STEP);                                   \
+    }                                                                                                \
+    steps = made;                                                                                    \
+    return which
+
+// The lane's members: the loops of z^kPower + c (2, 3 or 4) for three groups, two and one.
 #define ZORB_POWER_LOOPS(S, LANE)                                                                    \
     static constexpr int kLoopEndReached = ZORB_LOOP_END_REACHED;                                    \
     template <int kPower>                                                                            \
@@ -222,7 +239,6 @@
         LANE& xa, LANE& ya, LANE& lasta, LANE& tallya, LANE& xb, LANE& yb, LANE& lastb, LANE& tallyb, \
         LANE& xc, LANE& yc, LANE& lastc, LANE& tallyc, const LANE* points, uint64_t end, uint64_t& steps) \
     {                                                                                                \
-        static_assert(kPower >= 2 && kPower <= 4, "z^2, z^3 and z^4 only");                          \
         static_assert(offsetof(LoopConstants, tally.bound) == ZORB_LOOP_BOUND &&                     \
                           offsetof(LoopConstants, tally.sign) == ZORB_LOOP_SIGN &&                   \
                           offsetof(LoopConstants, tally.one) == ZORB_LOOP_ONE &&                     \
@@ -233,53 +249,21 @@
         static_assert(sizeof(LANE) == ZORB_LOOP_POINT_IM && ZORB_LOOP_POINTS_A == 0 &&               \
                           ZORB_LOOP_POINTS_B == 2 * sizeof(LANE) && ZORB_LOOP_POINTS_C == 4 * sizeof(LANE), \
                       "the points block holds cRe, cIm of groups a, b, c in turn");                  \
-        int which;                                                                                   \
-        uint64_t made;                                                                               \
-        if constexpr (kPower == 2) {                                                                 \
-            ZORB_LOOP_THREE_GROUPS(S, LANE, ZORB_SQUARE_PROLOGUE, ZORB_SQUARE_STEP);                 \
-        } else if constexpr (kPower == 3) {                                                          \
-            ZORB_LOOP_THREE_GROUPS(S, LANE, ZORB_CUBE_PROLOGUE, ZORB_CUBE_STEP);                     \
-        } else {                                                                                     \
-            ZORB_LOOP_THREE_GROUPS(S, LANE, ZORB_FOURTH_PROLOGUE, ZORB_FOURTH_STEP);                 \
-        }                                                                                            \
-        steps = made;                                                                                \
-        return which;                                                                                \
+        ZORB_LOOP_RUN(ZORB_LOOP_THREE_GROUPS, S, LANE);                                              \
     }                                                                                                \
     template <int kPower>                                                                            \
     __attribute__((always_inline)) static int PowerLoopTwo(                                          \
         LANE& xa, LANE& ya, LANE& lasta, LANE& tallya, LANE& xb, LANE& yb, LANE& lastb, LANE& tallyb, \
         LANE cRea, LANE cIma, LANE cReb, LANE cImb, uint64_t end, uint64_t& steps)                   \
     {                                                                                                \
-        static_assert(kPower >= 2 && kPower <= 4, "z^2, z^3 and z^4 only");                          \
-        int which;                                                                                   \
-        uint64_t made;                                                                               \
-        if constexpr (kPower == 2) {                                                                 \
-            ZORB_LOOP_TWO_GROUPS(S, ZORB_SQUARE_PROLOGUE, ZORB_SQUARE_STEP);                         \
-        } else if constexpr (kPower == 3) {                                                          \
-            ZORB_LOOP_TWO_GROUPS(S, ZORB_CUBE_PROLOGUE, ZORB_CUBE_STEP);                             \
-        } else {                                                                                     \
-            ZORB_LOOP_TWO_GROUPS(S, ZORB_FOURTH_PROLOGUE, ZORB_FOURTH_STEP);                         \
-        }                                                                                            \
-        steps = made;                                                                                \
-        return which;                                                                                \
+        ZORB_LOOP_RUN(ZORB_LOOP_TWO_GROUPS, S);                                                      \
     }                                                                                                \
     template <int kPower>                                                                            \
     __attribute__((always_inline)) static int PowerLoopOne(LANE& x, LANE& y, LANE& last, LANE& tally, \
                                                            LANE cRe, LANE cIm, uint64_t end,         \
                                                            uint64_t& steps)                          \
     {                                                                                                \
-        static_assert(kPower >= 2 && kPower <= 4, "z^2, z^3 and z^4 only");                          \
         const LANE four(static_cast<typename LANE::Element>(4));                                     \
         const LANE six(static_cast<typename LANE::Element>(6));                                      \
-        int which;                                                                                   \
-        uint64_t made;                                                                               \
-        if constexpr (kPower == 2) {                                                                 \
-            ZORB_LOOP_ONE_GROUP(S, ZORB_SQUARE_PROLOGUE, ZORB_SQUARE_STEP);                          \
-        } else if constexpr (kPower == 3) {                                                          \
-            ZORB_LOOP_ONE_GROUP(S, ZORB_CUBE_PROLOGUE, ZORB_CUBE_STEP);                              \
-        } else {                                                                                     \
-            ZORB_LOOP_ONE_GROUP(S, ZORB_FOURTH_PROLOGUE, ZORB_FOURTH_STEP);                          \
-        }                                                                                            \
-        steps = made;                                                                                \
-        return which;                                                                                \
+        ZORB_LOOP_RUN(ZORB_LOOP_ONE_GROUP, S);                                                       \
     }
