@@ -1,6 +1,7 @@
 // One render case per run, for comparing two builds of the kernels by alternating their runs:
 //   zorb_kernel_bench_<V> VIEW LANE THREADS RUNS
-// VIEW: default | seahorse | exp | lambda | power3 | power4 | large (16000 x 16000, 50 iterations);
+// VIEW: default | seahorse | exp | lambda | power3 | power4 | large (16000 x 16000, 50 iterations) |
+// slice (400 rows of large at its pixel size: short enough to count its instructions under valgrind);
 // LANE: float | double | scalarfloat | scalardouble. Prints the fastest and the median wall time,
 // the fastest CPU time of the process (all threads; on a loaded machine the steadier figure for
 // one thread) and the checksum.
@@ -34,6 +35,7 @@ const Case kCases[] = {
     {"power3", Formula::Power3, -1.2, 1.2, -1.2, 1.2, 512, 1280, 960},
     {"power4", Formula::Power4, -1.2, 1.2, -1.2, 1.2, 512, 1280, 960},
     {"large", Formula::Power2, -1.5, 0.5, -1.0, 1.0, 50, 16000, 16000},
+    {"slice", Formula::Power2, -1.5, 0.5, 0.2, 0.25, 50, 16000, 400},
 };
 
 } // namespace
