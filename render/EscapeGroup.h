@@ -304,14 +304,15 @@ struct EscapeGroup {
     }
 
     // After the loop stopped: true when the group is done or the render stopped, false when
-    // it is to go on (its stretch ended, or its partner stopped) and the next stretch has been
-    // set up.
+    // it is to go on: in its stretch (its partner stopped), or at the stretch's end with the
+    // next one set up. A group whose partner escaped looks at the flag at its own stretch's
+    // end, like every other.
     ZORB_KERNEL_INLINE bool Finished()
     {
         if (escaped || steps >= limit) {
             return true;
         }
-        return !NextStretch();
+        return steps >= stretchEnd && !NextStretch();
     }
 
     ZORB_KERNEL_INLINE void Save(GroupResult<Lane>& out) const

@@ -91,16 +91,11 @@ ZORB_KERNEL_INLINE bool BeginGroup(const BandContext<Formula, Lane>& context, Es
 }
 
 // Hands a finished group's pixels below colEnd to the client, lane 0 first; false once the
-// render has been stopped. A group stopped in its loop hands over nothing.
+// render has been stopped. Not for a group stopped in its loop: that one hands over nothing.
 template <class Formula, class Lane, class Finished>
 ZORB_KERNEL_INLINE bool ReportGroup(const BandContext<Formula, Lane>& context, const Finished& group, int32_t j, int32_t y)
 {
     constexpr int kWidth = Lane::kWidth;
-    if constexpr (std::is_same_v<Finished, EscapeGroup<Formula, Lane>>) {
-        if (group.stopped) {
-            return false;
-        }
-    }
     const int32_t colEnd = context.band->colEnd;
     const int reported = colEnd - j < kWidth ? colEnd - j : kWidth;
     uint8_t indexes[kWidth];
@@ -126,7 +121,7 @@ ZORB_KERNEL_INLINE bool RenderRowGroupByGroup(const BandContext<Formula, Lane>& 
         column += context.groupStep;
         if (!kRunsPairs<Formula, Lane> || j + kWidth >= colEnd) {
             RunGroup(context.formula, first, firstRunning);
-            if (!ReportGroup(context, first, j, y)) {
+            if (first.stopped || !ReportGroup(context, first, j, y)) {
                 return false;
             }
             j += kWidth;
@@ -136,6 +131,16 @@ ZORB_KERNEL_INLINE bool RenderRowGroupByGroup(const BandContext<Formula, Lane>& 
         const bool secondRunning = BeginGroup(context, second, j + kWidth, y, column, row);
         column += context.groupStep;
         RunGroupPair(context.formula, first, firstRunning, second, secondRunning);
+        // A stopped group hands over nothing, and the row ends after the groups left of it. Both
+        // are settled before the first SetPixel: a flag looked at after it is kept across every
+        // call, saved and restored around each.
+        if (first.stopped) {
+            return false;
+        }
+        if (second.stopped) {
+            ReportGroup(context, first, j, y);
+            return false;
+        }
         if (!ReportGroup(context, first, j, y) || !ReportGroup(context, second, j + kWidth, y)) {
             return false;
         }
