@@ -123,13 +123,16 @@
     "vadd" S " " CRE ", %%ymm14, %[" X "]\n\t"                                                       \
     "vadd" S " " CIM ", %%ymm15, %[" Y "]\n\t"
 
+// Every loop starts its step count at 0 and then runs the steps at label 1 until a test
+// fails or the count reaches `end`.
+#define ZORB_LOOP_HEAD(PROLOGUE) "xor %k[made], %k[made]\n\t" PROLOGUE ".p2align 4\n" "1:\n\t"
+#define ZORB_LOOP_NEXT_STEP "add $1, %[made]\n\t" "cmp %[end], %[made]\n\t" "jne 1b\n\t"
+
 // Runs three groups' steps until one test fails or `end` steps are made. `which` becomes the
 // group whose test failed (0, 1, 2) or ZORB_LOOP_END_REACHED at `end`; `made` the number of steps
 // all three made (the groups before the failed one have made one more).
 #define ZORB_LOOP_THREE_GROUPS(S, LANE, PROLOGUE, STEP)                                              \
-    __asm__("xor %k[made], %k[made]\n\t" PROLOGUE                                                    \
-            ".p2align 4\n"                                                                           \
-            "1:\n\t"                                                                                 \
+    __asm__(ZORB_LOOP_HEAD(PROLOGUE)                                                                 \
             STEP(S, "xa", "ya", "lasta", "tallya", ZORB_LOOP_POINT(ZORB_LOOP_POINTS_A),              \
                  ZORB_LOOP_POINT(ZORB_LOOP_POINTS_A + ZORB_LOOP_POINT_IM), ZORB_LOOP_CONSTANT(FOUR), \
                  ZORB_LOOP_CONSTANT(SIX), "2f")                                                      \
@@ -139,9 +142,7 @@
             STEP(S, "xc", "yc", "lastc", "tallyc", ZORB_LOOP_POINT(ZORB_LOOP_POINTS_C),              \
                  ZORB_LOOP_POINT(ZORB_LOOP_POINTS_C + ZORB_LOOP_POINT_IM), ZORB_LOOP_CONSTANT(FOUR), \
                  ZORB_LOOP_CONSTANT(SIX), "4f")                                                      \
-            "add $1, %[made]\n\t"                                                                    \
-            "cmp %[end], %[made]\n\t"                                                                \
-            "jne 1b\n\t"                                                                             \
+            ZORB_LOOP_NEXT_STEP                                                                      \
             "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                           \
             "jmp 5f\n"                                                                               \
             "2:\n\t"                                                                                 \
@@ -165,16 +166,12 @@
 // Runs two groups' steps as the three-group loop runs three; `which` is 0, 1 or
 // ZORB_LOOP_END_REACHED. Their points stay in registers: the two groups leave four free.
 #define ZORB_LOOP_TWO_GROUPS(S, PROLOGUE, STEP)                                                      \
-    __asm__("xor %k[made], %k[made]\n\t" PROLOGUE                                                    \
-            ".p2align 4\n"                                                                           \
-            "1:\n\t"                                                                                 \
+    __asm__(ZORB_LOOP_HEAD(PROLOGUE)                                                                 \
             STEP(S, "xa", "ya", "lasta", "tallya", "%[crea]", "%[cima]", ZORB_LOOP_CONSTANT(FOUR),   \
                  ZORB_LOOP_CONSTANT(SIX), "2f")                                                      \
             STEP(S, "xb", "yb", "lastb", "tallyb", "%[creb]", "%[cimb]", ZORB_LOOP_CONSTANT(FOUR),   \
                  ZORB_LOOP_CONSTANT(SIX), "3f")                                                      \
-            "add $1, %[made]\n\t"                                                                    \
-            "cmp %[end], %[made]\n\t"                                                                \
-            "jne 1b\n\t"                                                                             \
+            ZORB_LOOP_NEXT_STEP                                                                      \
             "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                           \
             "jmp 4f\n"                                                                               \
             "2:\n\t"                                                                                 \
@@ -196,13 +193,9 @@
 // leaves them free, and a load on the chain of a lone group's step costs more than the load's
 // register saves.
 #define ZORB_LOOP_ONE_GROUP(S, PROLOGUE, STEP)                                                       \
-    __asm__("xor %k[made], %k[made]\n\t" PROLOGUE                                                    \
-            ".p2align 4\n"                                                                           \
-            "1:\n\t"                                                                                 \
+    __asm__(ZORB_LOOP_HEAD(PROLOGUE)                                                                 \
             STEP(S, "x", "y", "last", "tally", "%[cre]", "%[cim]", "%[four]", "%[six]", "2f")        \
-            "add $1, %[made]\n\t"                                                                    \
-            "cmp %[end], %[made]\n\t"                                                                \
-            "jne 1b\n\t"                                                                             \
+            ZORB_LOOP_NEXT_STEP                                                                      \
             "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                           \
             "jmp 3f\n"                                                                               \
             "2:\n\t"                                                                                 \
