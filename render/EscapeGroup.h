@@ -78,8 +78,6 @@ constexpr bool PowerLoopTwoPays()
         return false;
     }
 }
-template <class Formula, class Lane>
-constexpr bool kPowerLoopTwo = PowerLoopTwoPays<Formula, Lane>();
 
 template <class Lane, class = void>
 struct HasTally : std::false_type {};
@@ -615,7 +613,7 @@ ZORB_KERNEL_INLINE void RunTwo(const Formula& formula, Places<Lane>& places)
 {
     using Count = typename Lane::Count;
     const Count end = StepsLeftInAll(places, 2);
-    if constexpr (kPowerLoopTwo<Formula, Lane>) {
+    if constexpr (PowerLoopTwoPays<Formula, Lane>()) {
         PlaceOrbit<Lane>* const orbits = places.orbits;
         uint64_t made = 0;
         const int failed = Lane::template PowerLoopTwo<Formula::kPower>(

@@ -174,8 +174,8 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
-def figure(values, width):
-    return "%*.1f" % (width, median(values)) if values else "%*s" % (width, "-")
+def figure(values, width, of=median):
+    return "%*.1f" % (width, of(values)) if values else "%*s" % (width, "-")
 
 
 def ratio(a, b):
@@ -189,10 +189,6 @@ def cycle_figure(key):
 
 def fastest(values):
     return min(values) if values else float("nan")
-
-
-def fastest_figure(values, width):
-    return "%*.1f" % (width, fastest(values)) if values else "%*s" % (width, "-")
 
 
 def table(title, a_name, b_name, rows, checksum):
@@ -213,7 +209,7 @@ def table(title, a_name, b_name, rows, checksum):
         print("%-40s %s %s %9s %s %s %s %s %s %s %s %s %9s" % (
             label, figure(wall.get(a, []), 10), figure(wall.get(b, []), 10),
             ratio(median(wall.get(a, [])), median(wall.get(b, []))),
-            fastest_figure(wall.get(a, []), 10), fastest_figure(wall.get(b, []), 10),
+            figure(wall.get(a, []), 10, fastest), figure(wall.get(b, []), 10, fastest),
             ratio(fastest(wall.get(a, [])), fastest(wall.get(b, []))),
             figure(cpu.get(a, []), 10), figure(cpu.get(b, []), 10),
             ratio(median(cpu.get(a, [])), median(cpu.get(b, []))),
