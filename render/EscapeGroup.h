@@ -79,6 +79,15 @@ constexpr bool PowerLoopTwoPays()
     }
 }
 
+// Whether the lane runs the formula's loop for a pair of groups from its own code (the 128-bit
+// lanes, which keep a group's previous mask and counts apart).
+template <class Formula, class Lane, class = void>
+struct HasPairLoop : std::false_type {};
+template <class Formula, class Lane>
+struct HasPairLoop<Formula, Lane,
+                   std::void_t<decltype(Formula::kPower), decltype(&Lane::template PowerLoopPair<Formula::kPower>)>>
+    : std::true_type {};
+
 template <class Lane, class = void>
 struct HasTally : std::false_type {};
 template <class Lane>
@@ -137,6 +146,9 @@ public:
     ZORB_KERNEL_INLINE void EndStretch() {}
     ZORB_KERNEL_INLINE void Store(Count* out) const { counts_.Store(out); }
     ZORB_KERNEL_INLINE void Renew() { ZORB_KERNEL_NAMESPACE::Renew(previous_); }
+    // The state Test keeps, for the lane's own pair loop.
+    ZORB_KERNEL_INLINE Lane& Previous() { return previous_; }
+    ZORB_KERNEL_INLINE typename Lane::Counter& Counts() { return counts_; }
 
 private:
     Lane previous_ = Lane::AllSet();
@@ -373,6 +385,24 @@ ZORB_KERNEL_INLINE void RunPairSteps(const Formula& formula, Group& a, Group& b,
     }
 }
 
+// Two groups from their start, side by side through the lane's own loop until one's test fails
+// or the steps reach `end`, as RunPairSteps runs them, except that a group after the one that
+// failed was not tested at that step and goes on from there.
+template <class Formula, class Lane>
+ZORB_KERNEL_INLINE void RunPairLoop(EscapeGroup<Formula, Lane>& a, EscapeGroup<Formula, Lane>& b,
+                                    typename Lane::Count end)
+{
+    using Count = typename Lane::Count;
+    uint64_t made = 0;
+    const int failed = Lane::template PowerLoopPair<Formula::kPower>(
+        a.orbit.zRe, a.orbit.zIm, a.last, a.count.Previous(), a.count.Counts(), b.orbit.zRe, b.orbit.zIm, b.last,
+        b.count.Previous(), b.count.Counts(), a.orbit.cRe, a.orbit.cIm, b.orbit.cRe, b.orbit.cIm, end - a.steps, made);
+    a.steps = static_cast<Count>(a.steps + made + (failed == 1 ? 1 : 0));
+    b.steps = static_cast<Count>(b.steps + made);
+    a.escaped = failed == 0;
+    b.escaped = failed == 1;
+}
+
 // Two groups of a row taken group by group, side by side while both run, then each alone to its
 // own end.
 template <class Formula, class Lane>
@@ -384,10 +414,14 @@ ZORB_KERNEL_INLINE void RunGroupPair(const Formula& formula, EscapeGroup<Formula
     b.Renew();
     if (aRunning && bRunning) {
         const Count end = a.stretchEnd < b.stretchEnd ? a.stretchEnd : b.stretchEnd;
-        RunPairSteps(formula, a, b, a.steps, end, [&](Count aSteps, bool, Count bSteps, bool) {
-            a.steps = aSteps;
-            b.steps = bSteps;
-        });
+        if constexpr (HasPairLoop<Formula, Lane>::value) {
+            RunPairLoop(a, b, end);
+        } else {
+            RunPairSteps(formula, a, b, a.steps, end, [&](Count aSteps, bool, Count bSteps, bool) {
+                a.steps = aSteps;
+                b.steps = bSteps;
+            });
+        }
         aRunning = false;
         bRunning = false;
     }

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include "render/KernelNamespace.h"
+#include "render/PairLoops128.h"
 #include "render/RenderRunningFlag.h"
 
 #if !defined(__SSE2__)
@@ -59,6 +60,10 @@ public:
     // Makes the value a new one to the compiler. Values set up before the client calls of a
     // group would otherwise be given a stack slot for the whole loop that follows the calls.
     static void Renew(Float4Lane& lane) { __asm__("" : "+x"(lane.value_)); }
+
+    // z^2 + c, z^3 + c or z^4 + c steps with their escape tests for two groups, registers
+    // allotted by hand.
+    ZORB_PAIR_LOOPS("ps", "psubd", Float4Lane, float)
 
     static bool IsRenderRunning() { return RenderRunningFlag.load(std::memory_order_relaxed); }
 

@@ -29,7 +29,7 @@ FUNCTION = re.compile(r"^[0-9a-f]+ <(.*)>:$")
 MARKER = re.compile(r"^zorb_loop_")
 INSTRUCTION = re.compile(r"^\s+([0-9a-f]+):\s+(\S+)\s*(.*)$")
 TARGET = re.compile(r"^([0-9a-f]+)(?: <.*>)?$")
-COMPARE = re.compile(r"^vcmp\w*p[sd]$")
+COMPARE = re.compile(r"^v?cmp\w*p[sd]$")
 
 
 def disassemble(objdump, path):
@@ -84,7 +84,8 @@ def loops(functions):
             inner = [jump_target(m, o) for _, m, o in body[:-1]]
             if any(t is not None and head <= t <= address for t in inner):
                 continue
-            if any(m.startswith("call") for _, m, _ in body):
+            # Nor a call, nor a jump that leaves for good: what follows it is not the loop's.
+            if any(m.startswith("call") or m == "jmp" for _, m, _ in body):
                 continue
             steps = sum(1 for _, m, _ in body if COMPARE.match(m))
             if steps not in KINDS:

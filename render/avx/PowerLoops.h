@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "render/LoopAsm.h"
+
 // The loops of z^2 + c, z^3 + c and z^4 + c for three groups, two and one, written out for the
 // 256-bit lanes: the escape test of EscapeGroup.h (SizeSquared, TallyTest) and the steps of
 // Power2Formula, Power3Formula and Power4Formula (FormulaPolicies.h), which stay the reference.
@@ -25,8 +27,6 @@
 // lane's kLoopConstants: bound, sign mask, one, magnitude mask, four and six, 32 bytes each, at
 // the offsets below; each lane checks its block against them.
 
-#define ZORB_LOOP_STR2(x) #x
-#define ZORB_LOOP_STR(x) ZORB_LOOP_STR2(x)
 // Byte offsets in the constants block.
 #define ZORB_LOOP_BOUND 0
 #define ZORB_LOOP_SIGN 32
@@ -39,9 +39,6 @@
 #define ZORB_LOOP_POINTS_B 64
 #define ZORB_LOOP_POINTS_C 128
 #define ZORB_LOOP_POINT_IM 32
-// What the three-group loop answers when it made all the steps it was given, rather than the
-// group (0, 1, 2) whose test failed.
-#define ZORB_LOOP_END_REACHED 3
 #define ZORB_LOOP_AT(OFFSET, BASE) ZORB_LOOP_STR(OFFSET) "(%[" BASE "])"
 // A constant of the constants block, by name (BOUND, SIGN, ...).
 #define ZORB_LOOP_CONSTANT(NAME) ZORB_LOOP_AT(ZORB_LOOP_##NAME, "constants")
@@ -122,11 +119,6 @@
     "vmul" S " %%ymm13, %%ymm15, %%ymm15\n\t"                                                        \
     "vadd" S " " CRE ", %%ymm14, %[" X "]\n\t"                                                       \
     "vadd" S " " CIM ", %%ymm15, %[" Y "]\n\t"
-
-// Every loop starts its step count at 0 and then runs the steps at label 1 until a test
-// fails or the count reaches `end`.
-#define ZORB_LOOP_HEAD(PROLOGUE) "xor %k[made], %k[made]\n\t" PROLOGUE ".p2align 4\n" "1:\n\t"
-#define ZORB_LOOP_NEXT_STEP "add $1, %[made]\n\t" "cmp %[end], %[made]\n\t" "jne 1b\n\t"
 
 // Runs three groups' steps until one test fails or `end` steps are made. `which` becomes the
 // group whose test failed (0, 1, 2) or ZORB_LOOP_END_REACHED at `end`; `made` the number of steps
