@@ -79,14 +79,15 @@ constexpr bool PowerLoopTwoPays()
     }
 }
 
-// Whether the lane runs the formula's loop for a pair of groups from its own code (the 128-bit
-// lanes, which keep a group's previous mask and counts apart).
+// Whether the lane runs the formula's loops for a pair of groups and for one group from its own
+// code (the 128-bit lanes, which keep a group's previous mask and counts apart). The loops need
+// the sixteen vector registers of 64-bit code.
 template <class Formula, class Lane, class = void>
-struct HasPairLoop : std::false_type {};
+struct HasPairLoops : std::false_type {};
 template <class Formula, class Lane>
-struct HasPairLoop<Formula, Lane,
-                   std::void_t<decltype(Formula::kPower), decltype(&Lane::template PowerLoopPair<Formula::kPower>)>>
-    : std::true_type {};
+struct HasPairLoops<Formula, Lane,
+                    std::void_t<decltype(Formula::kPower), decltype(&Lane::template PowerLoopPair<Formula::kPower>)>>
+    : std::bool_constant<sizeof(void*) == 8> {};
 
 template <class Lane, class = void>
 struct HasTally : std::false_type {};
@@ -94,8 +95,8 @@ template <class Lane>
 struct HasTally<Lane, std::void_t<decltype(Lane::TallyStart())>> : std::true_type {};
 
 // The escape test and the formula step, written once for every loop of the C++ lanes below;
-// the hand-written three-group loops of the 256-bit lanes (avx/PowerLoops.h) do the same
-// operations in the same order, and the kernel tests hold them to these.
+// the vector lanes' hand-written loops of the powers (avx/PowerLoops.h, PowerLoops128.h) do the
+// same operations, and the kernel tests hold them to these.
 
 // |z|^2, with the squares left in the orbit for the formula step.
 template <class Lane>
@@ -352,7 +353,17 @@ ZORB_KERNEL_INLINE void RunGroup(const Formula& formula, EscapeGroup<Formula, La
     }
     group.Renew();
     do {
-        while (group.Test() && group.Step(formula)) {
+        if constexpr (HasPairLoops<Formula, Lane>::value) {
+            using Count = typename Lane::Count;
+            uint64_t made = 0;
+            const int failed = Lane::template PowerLoopLone<Formula::kPower>(
+                group.orbit.zRe, group.orbit.zIm, group.last, group.count.Previous(), group.count.Counts(),
+                group.orbit.cRe, group.orbit.cIm, group.stretchEnd - group.steps, made);
+            group.steps = static_cast<Count>(group.steps + made);
+            group.escaped = failed == 0;
+        } else {
+            while (group.Test() && group.Step(formula)) {
+            }
         }
     } while (!group.Finished());
 }
@@ -414,7 +425,7 @@ ZORB_KERNEL_INLINE void RunGroupPair(const Formula& formula, EscapeGroup<Formula
     b.Renew();
     if (aRunning && bRunning) {
         const Count end = a.stretchEnd < b.stretchEnd ? a.stretchEnd : b.stretchEnd;
-        if constexpr (HasPairLoop<Formula, Lane>::value) {
+        if constexpr (HasPairLoops<Formula, Lane>::value) {
             RunPairLoop(a, b, end);
         } else {
             RunPairSteps(formula, a, b, a.steps, end, [&](Count aSteps, bool, Count bSteps, bool) {

@@ -5,7 +5,7 @@
 #include <emmintrin.h>
 
 #include "render/KernelNamespace.h"
-#include "render/PairLoops128.h"
+#include "render/PowerLoops128.h"
 #include "render/RenderRunningFlag.h"
 
 #if !defined(__SSE2__)
@@ -61,9 +61,9 @@ public:
     // group would otherwise be given a stack slot for the whole loop that follows the calls.
     static void Renew(Float4Lane& lane) { __asm__("" : "+x"(lane.value_)); }
 
-    // z^2 + c, z^3 + c or z^4 + c steps with their escape tests for two groups, registers
-    // allotted by hand.
-    ZORB_PAIR_LOOPS("ps", "psubd", Float4Lane, float)
+    // z^2 + c, z^3 + c or z^4 + c steps with their escape tests for two groups or one,
+    // registers allotted by hand.
+    ZORB_SSE_POWER_LOOPS("ps", "psubd", Float4Lane, float)
 
     static bool IsRenderRunning() { return RenderRunningFlag.load(std::memory_order_relaxed); }
 

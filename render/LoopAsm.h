@@ -1,7 +1,7 @@
 #pragma once
 
 // What the hand-written escape loops of the vector lanes share (avx/PowerLoops.h for the
-// 256-bit lanes, PairLoops128.h for the 128-bit ones): how they count their steps and what they
+// 256-bit lanes, PowerLoops128.h for the 128-bit ones): how they count their steps and what they
 // answer. Every loop starts its step count `made` at 0, runs the steps at label 1 until a test
 // fails or the count reaches `end`, and answers in `which` the group whose test failed (0, 1, 2)
 // or ZORB_LOOP_END_REACHED.

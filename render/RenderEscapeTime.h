@@ -21,7 +21,8 @@
 //   on every lane (its library calls leave nothing to interleave): one group at a time,
 //   RunGroup.
 // - Float4Lane and Double2Lane in 64-bit code: two groups side by side, RunGroupPair; a row's
-//   odd last group alone, RunGroup.
+//   odd last group alone, RunGroup. For z^2, z^3 and z^4 + c both through the lane's
+//   hand-written loops (PowerLoops128.h).
 // - Float8Lane and Double4Lane in 64-bit code: groups in flight, RenderRowInFlight. For z^2,
 //   z^3 and z^4 + c three at once through the lane's hand-written loop (RunThree,
 //   avx/PowerLoops.h), for the lambda map two (RunTwo); fewer as the row runs out (RunTwo, and

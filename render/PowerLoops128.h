@@ -1,0 +1,210 @@
+#pragma once
+
+#include <cstdint>
+
+#include "render/KernelNamespace.h"
+#include "render/LoopAsm.h"
+
+// The loops of z^2 + c, z^3 + c and z^4 + c for two groups and for one, written out for the
+// 128-bit lanes, SSE2 only: the escape test of EscapeGroup.h (SizeSquared, EscapeCount::Test)
+// and the steps of Power2Formula, Power3Formula and Power4Formula (FormulaPolicies.h), which stay
+// the reference. The compiler's loops are the same operations, but how it allots registers and
+// orders them moves from build to build, and with it the loops' speed (by up to a fifth, by the
+// model, on either processor family); its lone-group loop also copies the orbit between
+// registers at every step. Each line does what a lane operation of one group's Test and Iterate
+// does; operands of a sum or product may come in either order, which rounds alike, and a product
+// by two is the sum of the value with itself, which rounds alike too.
+//
+// A group's orbit, last value, previous mask and counts take five registers and the test and
+// step xmm12 to xmm15. The pair loop reads its points and constants from memory (SSE2 needs them
+// 16-byte aligned, as the lane types are): it takes the points by value, so that it reads copies
+// on the stack and the groups themselves can stay in registers around it. The lone loop holds
+// them in registers. 64-bit code only: 32-bit code has eight registers.
+//
+// S is the instruction suffix ("ps" or "pd"), SUB the integer subtraction of the counts ("psubd"
+// or "psubq"). X, Y, LAST, PREVIOUS, COUNTS name the group's operands and CRE, CIM its point's;
+// EXIT is the label taken when its test fails. Every loop names the escape bound and the z^4
+// step's factors [bound], [four] and [six].
+
+namespace ZORB_KERNEL_NAMESPACE {
+
+// The escape bound and the z^4 step's factors, as the loops read them.
+template <class E, int kWidth>
+struct PowerLoopConstants {
+    alignas(16) E bound[kWidth];
+    alignas(16) E four[kWidth];
+    alignas(16) E six[kWidth];
+};
+
+template <class E, int kWidth>
+constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
+{
+    PowerLoopConstants<E, kWidth> constants{};
+    for (int k = 0; k < kWidth; ++k) {
+        constants.bound[k] = E(4);
+        constants.four[k] = E(4);
+        constants.six[k] = E(6);
+    }
+    return constants;
+}
+
+} // namespace ZORB_KERNEL_NAMESPACE
+
+// |z|^2 into the last value where the previous test was inside (a select written as
+// last ^ ((last ^ |z|^2) & previous), which keeps the previous mask), the lanes inside counted
+// and made the previous mask; x^2 left in xmm12 and y^2 in xmm13. The mask goes through `which`,
+// which the loop sets only on its way out.
+#define ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                  \
+    "mova" S " %[" X "], %%xmm12\n\t"                                                               \
+    "mul" S " %[" X "], %%xmm12\n\t"                                                                \
+    "mova" S " %[" Y "], %%xmm13\n\t"                                                               \
+    "mul" S " %[" Y "], %%xmm13\n\t"                                                                \
+    "mova" S " %%xmm12, %%xmm14\n\t"                                                                \
+    "add" S " %%xmm13, %%xmm14\n\t"                                                                 \
+    "mova" S " %%xmm14, %%xmm15\n\t"                                                                \
+    "xor" S " %[" LAST "], %%xmm15\n\t"                                                             \
+    "and" S " %[" PREVIOUS "], %%xmm15\n\t"                                                         \
+    "xor" S " %%xmm15, %[" LAST "]\n\t"                                                             \
+    "cmplt" S " %[bound], %%xmm14\n\t"                                                              \
+    SUB " %%xmm14, %[" COUNTS "]\n\t"                                                               \
+    "movmsk" S " %%xmm14, %k[which]\n\t"                                                            \
+    "test %k[which], %k[which]\n\t"                                                                 \
+    "jz " EXIT "\n\t"                                                                               \
+    "mova" S " %%xmm14, %[" PREVIOUS "]\n\t"
+
+// DEST = VALUE + POINT (cRe or cIm). The point is moved into DEST first, off the step's chain,
+// rather than added from memory: so the pair loops model up to twice as fast on some processors
+// (llvm-mca puts the load on the chain there).
+#define ZORB_SSE_PLUS_POINT(S, VALUE, POINT, DEST)                                                 \
+    "mova" S " " POINT ", %[" DEST "]\n\t"                                                          \
+    "add" S " " VALUE ", %[" DEST "]\n\t"
+
+// (x^2 - y^2) + cRe and ((2x) y) + cIm.
+#define ZORB_SSE_SQUARE_STEP(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, CRE, CIM, EXIT)                 \
+    ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                      \
+    "mova" S " %[" X "], %%xmm15\n\t"                                                               \
+    "add" S " %[" X "], %%xmm15\n\t"                                                                \
+    "mul" S " %[" Y "], %%xmm15\n\t"                                                                \
+    "sub" S " %%xmm13, %%xmm12\n\t"                                                                 \
+    ZORB_SSE_PLUS_POINT(S, "%%xmm15", CIM, Y)                                                      \
+    ZORB_SSE_PLUS_POINT(S, "%%xmm12", CRE, X)
+
+// ((x^2 - y^2) x - (2x) y^2) + cRe and ((2 x^2 + (x^2 - y^2)) y) + cIm.
+#define ZORB_SSE_CUBE_STEP(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, CRE, CIM, EXIT)                   \
+    ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                      \
+    "mova" S " %%xmm12, %%xmm14\n\t"                                                                \
+    "sub" S " %%xmm13, %%xmm14\n\t"                                                                 \
+    "mova" S " %[" X "], %%xmm15\n\t"                                                               \
+    "add" S " %[" X "], %%xmm15\n\t"                                                                \
+    "mul" S " %%xmm13, %%xmm15\n\t"                                                                 \
+    "add" S " %%xmm12, %%xmm12\n\t"                                                                 \
+    "add" S " %%xmm14, %%xmm12\n\t"                                                                 \
+    "mul" S " %[" X "], %%xmm14\n\t"                                                                \
+    "sub" S " %%xmm15, %%xmm14\n\t"                                                                 \
+    "mul" S " %[" Y "], %%xmm12\n\t"                                                                \
+    ZORB_SSE_PLUS_POINT(S, "%%xmm12", CIM, Y)                                                      \
+    ZORB_SSE_PLUS_POINT(S, "%%xmm14", CRE, X)
+
+// ((y^4 + x^4) - (6 x^2) y^2) + cRe and (((4x) y) (x^2 - y^2)) + cIm.
+#define ZORB_SSE_FOURTH_STEP(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, CRE, CIM, EXIT)                 \
+    ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                      \
+    "mova" S " %%xmm13, %%xmm14\n\t"                                                                \
+    "mul" S " %%xmm13, %%xmm14\n\t"                                                                 \
+    "mova" S " %%xmm12, %%xmm15\n\t"                                                                \
+    "mul" S " %%xmm12, %%xmm15\n\t"                                                                 \
+    "add" S " %%xmm15, %%xmm14\n\t"                                                                 \
+    "mova" S " %[six], %%xmm15\n\t"                                                                 \
+    "mul" S " %%xmm12, %%xmm15\n\t"                                                                 \
+    "mul" S " %%xmm13, %%xmm15\n\t"                                                                 \
+    "sub" S " %%xmm15, %%xmm14\n\t"                                                                 \
+    "sub" S " %%xmm13, %%xmm12\n\t"                                                                 \
+    "mova" S " %[four], %%xmm15\n\t"                                                                \
+    "mul" S " %[" X "], %%xmm15\n\t"                                                                \
+    "mul" S " %[" Y "], %%xmm15\n\t"                                                                \
+    "mul" S " %%xmm15, %%xmm12\n\t"                                                                 \
+    ZORB_SSE_PLUS_POINT(S, "%%xmm12", CIM, Y)                                                      \
+    ZORB_SSE_PLUS_POINT(S, "%%xmm14", CRE, X)
+
+// Runs two groups' steps until one test fails or `end` steps are made. `which` becomes the group
+// whose test failed (0, 1) or ZORB_LOOP_END_REACHED at `end`; `made` the number of steps both
+// made (the first has made one more when the second failed; the second was not tested at the
+// step where the first failed).
+#define ZORB_PAIR_LOOP(S, SUB, STEP)                                                                \
+    __asm__(ZORB_LOOP_HEAD("")                                                                      \
+            STEP(S, SUB, "xa", "ya", "lasta", "previousa", "countsa", "%[crea]", "%[cima]", "2f")   \
+            STEP(S, SUB, "xb", "yb", "lastb", "previousb", "countsb", "%[creb]", "%[cimb]", "3f")   \
+            ZORB_LOOP_NEXT_STEP                                                                     \
+            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                          \
+            "jmp 4f\n"                                                                              \
+            "2:\n\t"                                                                                \
+            "mov $0, %k[which]\n\t"                                                                 \
+            "jmp 4f\n"                                                                              \
+            "3:\n\t"                                                                                \
+            "mov $1, %k[which]\n"                                                                   \
+            "4:"                                                                                    \
+            : [xa] "+x"(xa.value_), [ya] "+x"(ya.value_), [lasta] "+x"(lasta.value_),               \
+              [previousa] "+x"(previousa.value_), [countsa] "+x"(countsa.value), [xb] "+x"(xb.value_), \
+              [yb] "+x"(yb.value_), [lastb] "+x"(lastb.value_), [previousb] "+x"(previousb.value_), \
+              [countsb] "+x"(countsb.value), [made] "=&r"(made), [which] "=&r"(which)               \
+            : [crea] "m"(cRea.value_), [cima] "m"(cIma.value_), [creb] "m"(cReb.value_),            \
+              [cimb] "m"(cImb.value_), [bound] "m"(kPowerLoopConstants.bound),                           \
+              [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end)        \
+            : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
+
+// Runs one group's steps as the pair loop runs two; `which` is 0 or ZORB_LOOP_END_REACHED.
+#define ZORB_LONE_LOOP(S, SUB, STEP)                                                                \
+    __asm__(ZORB_LOOP_HEAD("")                                                                      \
+            STEP(S, SUB, "x", "y", "last", "previous", "counts", "%[cre]", "%[cim]", "2f")          \
+            ZORB_LOOP_NEXT_STEP                                                                     \
+            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                          \
+            "jmp 3f\n"                                                                              \
+            "2:\n\t"                                                                                \
+            "mov $0, %k[which]\n"                                                                   \
+            "3:"                                                                                    \
+            : [x] "+x"(x.value_), [y] "+x"(y.value_), [last] "+x"(last.value_),                     \
+              [previous] "+x"(previous.value_), [counts] "+x"(counts.value), [made] "=&r"(made),    \
+              [which] "=&r"(which)                                                                  \
+            : [cre] "x"(cRe.value_), [cim] "x"(cIm.value_), [bound] "x"(bound.value_),              \
+              [four] "x"(four.value_), [six] "x"(six.value_), [end] "r"(end)                        \
+            : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
+
+// The body of a loop member: LOOP with the step of z^kPower + c; `steps` becomes the steps made
+// and the answer is the loop's `which`.
+#define ZORB_SSE_LOOP_RUN(LOOP, S, SUB)                                                             \
+    static_assert(kPower >= 2 && kPower <= 4, "z^2, z^3 and z^4 only");                             \
+    int which;                                                                                      \
+    uint64_t made;                                                                                  \
+    if constexpr (kPower == 2) {                                                                    \
+        LOOP(S, SUB, ZORB_SSE_SQUARE_STEP);                                                         \
+    } else if constexpr (kPower == 3) {                                                             \
+        LOOP(S, SUB, ZORB_SSE_CUBE_STEP);                                                           \
+    } else {                                                                                        \
+        LOOP(S, SUB, ZORB_SSE_FOURTH_STEP);                                                         \
+    }                                                                                               \
+    steps = made;                                                                                   \
+    return which
+
+// The lane's members: the loops of z^kPower + c (2, 3 or 4) for two groups and for one, and the
+// constants they read. E is the element type, SUB as above.
+#define ZORB_SSE_POWER_LOOPS(S, SUB, LANE, E)                                                       \
+    static constexpr PowerLoopConstants<E, kWidth> kPowerLoopConstants =                            \
+        MakePowerLoopConstants<E, kWidth>();                                                        \
+    template <int kPower>                                                                           \
+    __attribute__((always_inline)) static int PowerLoopPair(                                        \
+        LANE& xa, LANE& ya, LANE& lasta, LANE& previousa, Counter& countsa, LANE& xb, LANE& yb,     \
+        LANE& lastb, LANE& previousb, Counter& countsb, LANE cRea, LANE cIma, LANE cReb, LANE cImb, \
+        uint64_t end, uint64_t& steps)                                                              \
+    {                                                                                               \
+        ZORB_SSE_LOOP_RUN(ZORB_PAIR_LOOP, S, SUB);                                                  \
+    }                                                                                               \
+    template <int kPower>                                                                           \
+    __attribute__((always_inline)) static int PowerLoopLone(LANE& x, LANE& y, LANE& last,           \
+                                                            LANE& previous, Counter& counts,        \
+                                                            LANE cRe, LANE cIm, uint64_t end,       \
+                                                            uint64_t& steps)                        \
+    {                                                                                               \
+        const LANE bound(E(4));                                                                     \
+        const LANE four(E(4));                                                                      \
+        const LANE six(E(6));                                                                       \
+        ZORB_SSE_LOOP_RUN(ZORB_LONE_LOOP, S, SUB);                                                  \
+    }
