@@ -89,6 +89,17 @@ struct HasPairLoops<Formula, Lane,
                     std::void_t<decltype(Formula::kPower), decltype(&Lane::template PowerLoopPair<Formula::kPower>)>>
     : std::bool_constant<sizeof(void*) == 8> {};
 
+// Whether the lane runs one group of the formula from its own code: the powers' where it runs
+// their pairs, the lambda map's where it has that loop, in 64-bit code too.
+template <class Formula, class Lane, class = void>
+struct HasLambdaLoop : std::false_type {};
+template <class Formula, class Lane>
+struct HasLambdaLoop<Formula, Lane,
+                     std::void_t<decltype(std::declval<const Formula&>().LambdaRe()), decltype(&Lane::LambdaLoopLone)>>
+    : std::bool_constant<sizeof(void*) == 8> {};
+template <class Formula, class Lane>
+constexpr bool kHasLoneLoop = HasPairLoops<Formula, Lane>::value || HasLambdaLoop<Formula, Lane>::value;
+
 template <class Lane, class = void>
 struct HasTally : std::false_type {};
 template <class Lane>
@@ -345,6 +356,22 @@ struct EscapeGroup {
     }
 };
 
+// The lane's own loop over one group to its escape or the end of its stretch: the steps it made
+// into `made`, and 0 when its test failed.
+template <class Formula, class Lane>
+ZORB_KERNEL_INLINE int RunLoneLoop(const Formula& formula, EscapeGroup<Formula, Lane>& group, uint64_t& made)
+{
+    OrbitState<Lane>& orbit = group.orbit;
+    const uint64_t end = group.stretchEnd - group.steps;
+    if constexpr (HasPairLoops<Formula, Lane>::value) {
+        return Lane::template PowerLoopLone<Formula::kPower>(orbit.zRe, orbit.zIm, group.last, group.count.Previous(),
+                                                             group.count.Counts(), orbit.cRe, orbit.cIm, end, made);
+    } else {
+        return Lane::LambdaLoopLone(orbit.zRe, orbit.zIm, group.last, group.count.Previous(), group.count.Counts(),
+                                    formula.LambdaRe(), formula.LambdaIm(), end, made);
+    }
+}
+
 template <class Formula, class Lane>
 ZORB_KERNEL_INLINE void RunGroup(const Formula& formula, EscapeGroup<Formula, Lane>& group, bool running)
 {
@@ -353,12 +380,10 @@ ZORB_KERNEL_INLINE void RunGroup(const Formula& formula, EscapeGroup<Formula, La
     }
     group.Renew();
     do {
-        if constexpr (HasPairLoops<Formula, Lane>::value) {
+        if constexpr (kHasLoneLoop<Formula, Lane>) {
             using Count = typename Lane::Count;
             uint64_t made = 0;
-            const int failed = Lane::template PowerLoopLone<Formula::kPower>(
-                group.orbit.zRe, group.orbit.zIm, group.last, group.count.Previous(), group.count.Counts(),
-                group.orbit.cRe, group.orbit.cIm, group.stretchEnd - group.steps, made);
+            const int failed = RunLoneLoop(formula, group, made);
             group.steps = static_cast<Count>(group.steps + made);
             group.escaped = failed == 0;
         } else {

@@ -31,6 +31,9 @@ public:
         orbit.zIm = orbit.cIm;
     }
     static bool IsKnownInside(const OrbitState<Lane>&) { return false; }
+    // Lambda's parts as Iterate uses them, for the lanes' own loops.
+    const Lane& LambdaRe() const { return lambdaRe_; }
+    const Lane& LambdaIm() const { return lambdaIm_; }
     void Iterate(OrbitState<Lane>& orbit) const
     {
         const Lane x = orbit.zRe;

@@ -5,8 +5,8 @@
 #include "render/KernelNamespace.h"
 #include "render/LoopAsm.h"
 
-// The loops of z^2 + c, z^3 + c and z^4 + c for two groups and for one, written out for the
-// 128-bit lanes, SSE2 only: the escape test of EscapeGroup.h (SizeSquared, EscapeCount::Test)
+// The loops of z^2 + c, z^3 + c and z^4 + c for two groups and for one, and the lambda map's for
+// one, written out for the 128-bit lanes, SSE2 only: the escape test of EscapeGroup.h (SizeSquared, EscapeCount::Test)
 // and the steps of Power2Formula, Power3Formula and Power4Formula (FormulaPolicies.h), which stay
 // the reference. The compiler's loops are the same operations, but how it allots registers and
 // orders them moves from build to build, and with it the loops' speed (by up to a fifth, by the
@@ -50,27 +50,36 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
 
 } // namespace ZORB_KERNEL_NAMESPACE
 
-// |z|^2 into the last value where the previous test was inside (a select written as
-// last ^ ((last ^ |z|^2) & previous), which keeps the previous mask), the lanes inside counted
-// and made the previous mask; x^2 left in xmm12 and y^2 in xmm13. The mask goes through `which`,
-// which the loop sets only on its way out.
-#define ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                  \
+// x^2 into xmm12 and y^2 into xmm13.
+#define ZORB_SSE_SQUARES(S, X, Y)                                                                   \
     "mova" S " %[" X "], %%xmm12\n\t"                                                               \
     "mul" S " %[" X "], %%xmm12\n\t"                                                                \
     "mova" S " %[" Y "], %%xmm13\n\t"                                                               \
-    "mul" S " %[" Y "], %%xmm13\n\t"                                                                \
-    "mova" S " %%xmm12, %%xmm14\n\t"                                                                \
-    "add" S " %%xmm13, %%xmm14\n\t"                                                                 \
-    "mova" S " %%xmm14, %%xmm15\n\t"                                                                \
-    "xor" S " %[" LAST "], %%xmm15\n\t"                                                             \
-    "and" S " %[" PREVIOUS "], %%xmm15\n\t"                                                         \
-    "xor" S " %%xmm15, %[" LAST "]\n\t"                                                             \
-    "cmplt" S " %[bound], %%xmm14\n\t"                                                              \
-    SUB " %%xmm14, %[" COUNTS "]\n\t"                                                               \
-    "movmsk" S " %%xmm14, %k[which]\n\t"                                                            \
+    "mul" S " %[" Y "], %%xmm13\n\t"
+
+// The escape test on the squares in xmm12 and xmm13, through the registers SIZE and SPARE:
+// |z|^2 into the last value where the previous test was inside (a select written as
+// last ^ ((last ^ |z|^2) & previous), which keeps the previous mask), the lanes inside counted
+// and made the previous mask. The mask goes through `which`, which the loop sets only on its
+// way out.
+#define ZORB_SSE_ESCAPE_TEST(S, SUB, SIZE, SPARE, LAST, PREVIOUS, COUNTS, EXIT)                     \
+    "mova" S " %%xmm12, " SIZE "\n\t"                                                               \
+    "add" S " %%xmm13, " SIZE "\n\t"                                                                \
+    "mova" S " " SIZE ", " SPARE "\n\t"                                                             \
+    "xor" S " %[" LAST "], " SPARE "\n\t"                                                           \
+    "and" S " %[" PREVIOUS "], " SPARE "\n\t"                                                       \
+    "xor" S " " SPARE ", %[" LAST "]\n\t"                                                           \
+    "cmplt" S " %[bound], " SIZE "\n\t"                                                             \
+    SUB " " SIZE ", %[" COUNTS "]\n\t"                                                              \
+    "movmsk" S " " SIZE ", %k[which]\n\t"                                                           \
     "test %k[which], %k[which]\n\t"                                                                 \
     "jz " EXIT "\n\t"                                                                               \
-    "mova" S " %%xmm14, %[" PREVIOUS "]\n\t"
+    "mova" S " " SIZE ", %[" PREVIOUS "]\n\t"
+
+// The test of the powers' steps, which leaves x^2 in xmm12 and y^2 in xmm13 for the step.
+#define ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                  \
+    ZORB_SSE_SQUARES(S, X, Y)                                                                       \
+    ZORB_SSE_ESCAPE_TEST(S, SUB, "%%xmm14", "%%xmm15", LAST, PREVIOUS, COUNTS, EXIT)
 
 // DEST = VALUE + POINT (cRe or cIm). The point is moved into DEST first, off the step's chain,
 // rather than added from memory: so the pair loops model up to twice as fast on some processors
@@ -168,6 +177,58 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
               [four] "x"(four.value_), [six] "x"(six.value_), [end] "r"(end)                        \
             : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
+// One group's steps of the lambda map, z <- lambda (z - z^2), lambda = a + d i, as the lone loop
+// runs the powers': ((((x a - y d) - x^2 a) + g d) + y^2 a) + g d and
+// ((((x d + y a) - g a) - x^2 d) - g a) + y^2 d, with g = x y (LambdaFormula), in xmm15 and in
+// y. Its step needs six registers of its own, xmm10 to xmm15. The step's chains are long, one
+// sum after another, so they start before the test: a group whose test fails is finished, and
+// its z is not looked at again. In this order the loop models well on every processor; in the
+// order of the formula it is twice as slow on some (llvm-mca: their floating-point scheduler
+// fills with the test's operations of the next step).
+#define ZORB_LAMBDA_LONE_LOOP(S, SUB)                                                               \
+    __asm__(ZORB_LOOP_HEAD("")                                                                      \
+            "mova" S " %[y], %%xmm14\n\t"                                                            \
+            "mul" S " %[x], %%xmm14\n\t"                                                             \
+            "mova" S " %[y], %%xmm10\n\t"                                                            \
+            "mul" S " %[d], %%xmm10\n\t"                                                             \
+            ZORB_SSE_SQUARES(S, "x", "y")                                                           \
+            "mova" S " %[x], %%xmm15\n\t"                                                            \
+            "mul" S " %[a], %%xmm15\n\t"                                                             \
+            "mul" S " %[a], %[y]\n\t"                                                                \
+            "mul" S " %[d], %[x]\n\t"                                                                \
+            "add" S " %[x], %[y]\n\t"                                                                \
+            "sub" S " %%xmm10, %%xmm15\n\t"                                                          \
+            ZORB_SSE_ESCAPE_TEST(S, SUB, "%%xmm11", "%%xmm10", "last", "previous", "counts", "2f")  \
+            "mova" S " %%xmm14, %%xmm11\n\t"                                                         \
+            "mul" S " %[d], %%xmm11\n\t"                                                             \
+            "mul" S " %[a], %%xmm14\n\t"                                                             \
+            "mova" S " %[a], %%xmm10\n\t"                                                            \
+            "mul" S " %%xmm12, %%xmm10\n\t"                                                          \
+            "mul" S " %[d], %%xmm12\n\t"                                                             \
+            "sub" S " %%xmm14, %[y]\n\t"                                                             \
+            "sub" S " %%xmm10, %%xmm15\n\t"                                                          \
+            "sub" S " %%xmm12, %[y]\n\t"                                                             \
+            "add" S " %%xmm11, %%xmm15\n\t"                                                          \
+            "mova" S " %[a], %%xmm10\n\t"                                                            \
+            "mul" S " %%xmm13, %%xmm10\n\t"                                                          \
+            "mul" S " %[d], %%xmm13\n\t"                                                             \
+            "sub" S " %%xmm14, %[y]\n\t"                                                             \
+            "add" S " %%xmm10, %%xmm15\n\t"                                                          \
+            "add" S " %%xmm13, %[y]\n\t"                                                             \
+            "add" S " %%xmm11, %%xmm15\n\t"                                                          \
+            "mova" S " %%xmm15, %[x]\n\t"                                                            \
+            ZORB_LOOP_NEXT_STEP                                                                     \
+            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                          \
+            "jmp 3f\n"                                                                              \
+            "2:\n\t"                                                                                \
+            "mov $0, %k[which]\n"                                                                   \
+            "3:"                                                                                    \
+            : [x] "+x"(x.value_), [y] "+x"(y.value_), [last] "+x"(last.value_),                     \
+              [previous] "+x"(previous.value_), [counts] "+x"(counts.value), [made] "=&r"(made),    \
+              [which] "=&r"(which)                                                                  \
+            : [a] "x"(a.value_), [d] "x"(d.value_), [bound] "x"(bound.value_), [end] "r"(end)       \
+            : "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc")
+
 // The body of a loop member: LOOP with the step of z^kPower + c; `steps` becomes the steps made
 // and the answer is the loop's `which`.
 #define ZORB_SSE_LOOP_RUN(LOOP, S, SUB)                                                             \
@@ -184,8 +245,8 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
     steps = made;                                                                                   \
     return which
 
-// The lane's members: the loops of z^kPower + c (2, 3 or 4) for two groups and for one, and the
-// constants they read. E is the element type, SUB as above.
+// The lane's members: the loops of z^kPower + c (2, 3 or 4) for two groups and for one, the
+// lambda map's for one, and the constants they read. E is the element type, SUB as above.
 #define ZORB_SSE_POWER_LOOPS(S, SUB, LANE, E)                                                       \
     static constexpr PowerLoopConstants<E, kWidth> kPowerLoopConstants =                            \
         MakePowerLoopConstants<E, kWidth>();                                                        \
@@ -207,4 +268,16 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
         const LANE four(E(4));                                                                      \
         const LANE six(E(6));                                                                       \
         ZORB_SSE_LOOP_RUN(ZORB_LONE_LOOP, S, SUB);                                                  \
+    }                                                                                               \
+    __attribute__((always_inline)) static int LambdaLoopLone(LANE& x, LANE& y, LANE& last,          \
+                                                             LANE& previous, Counter& counts,       \
+                                                             LANE a, LANE d, uint64_t end,          \
+                                                             uint64_t& steps)                       \
+    {                                                                                               \
+        const LANE bound(E(4));                                                                     \
+        int which;                                                                                  \
+        uint64_t made;                                                                              \
+        ZORB_LAMBDA_LONE_LOOP(S, SUB);                                                              \
+        steps = made;                                                                               \
+        return which;                                                                               \
     }

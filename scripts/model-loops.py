@@ -4,9 +4,10 @@
   model-loops.py [--objdump PROG] [--mca PROG] [--iterations N] [--cpus a,b] [--asm-dir DIR]
                  OBJECT [REV_OBJECT REV_NAME]
 
-A loop is a run of instructions that a conditional jump at its end takes back to its start,
-holding no other jump into itself (its exits, the tests that end a group's run, only leave it)
-and a vector compare: the escape test, one for each group the loop steps. So a three-group loop
+A loop is a run of instructions that a jump at its end takes back to its start, modelled along
+its hot path (see hot_path: the jumps out of it, the tests that end a group's run, not taken,
+and the rare work it jumps over left out), holding a vector compare: the escape test, one for
+each group the loop steps. So a three-group loop
 holds three, and its modelled cycles an iteration over three are the cycles a group step.
 Loops are named by the kernel they are in (formula, lane) and their groups, in address order
 where a kernel has two of a kind. A local symbol zorb_loop_* (a label in a loop's assembly) is
@@ -64,6 +65,33 @@ def kernel_name(function):
     return "%s %s" % (FORMULAS.get(found.group(1), found.group(1)), found.group(2))
 
 
+def hot_path(span):
+    """The instructions a loop runs at every step, from its head to the jump back at the end of
+    span: a jump forward inside the loop is taken (the compiler puts a loop's rare work, such as
+    the end of a stretch of steps, where the step jumps over it), a jump out of it is its exit and
+    not taken. None when span is no such loop: a jump back inside it, a call, or a jump that
+    leaves for good."""
+    head, back = span[0][0], span[-1][0]
+    # A loop inside it: that one is modelled on its own.
+    if any((jump_target(m, o) or back + 1) <= a and jump_target(m, o) >= head for a, m, o in span[:-1]):
+        return None
+    path = []
+    skip_to = None
+    for address, mnemonic, operands in span[:-1]:
+        if skip_to is not None and address < skip_to:
+            continue
+        skip_to = None
+        target = jump_target(mnemonic, operands)
+        if mnemonic.startswith("call") or mnemonic == "jmp":
+            return None
+        if target is not None and head <= target <= back:
+            skip_to = target
+        # Padding (which llvm-mca reads as two instructions when prefixed) does no work.
+        if not mnemonic.startswith(("nop", "data16", "xchg")):
+            path.append((address, mnemonic, operands))
+    return path + [span[-1]]
+
+
 def loops(functions):
     """(name, group steps, instructions) of every loop of every kernel."""
     found = []
@@ -74,18 +102,13 @@ def loops(functions):
         seen = {}
         for end, (address, mnemonic, operands) in enumerate(instructions):
             head = jump_target(mnemonic, operands)
-            if head is None or head > address or mnemonic == "jmp":
+            if head is None or head > address:
                 continue
             start = next(i for i, ins in enumerate(instructions) if ins[0] >= head)
             if instructions[start][0] != head:
                 continue
-            body = instructions[start:end + 1]
-            # Straight through: every other jump in it leaves it.
-            inner = [jump_target(m, o) for _, m, o in body[:-1]]
-            if any(t is not None and head <= t <= address for t in inner):
-                continue
-            # Nor a call, nor a jump that leaves for good: what follows it is not the loop's.
-            if any(m.startswith("call") or m == "jmp" for _, m, _ in body):
+            body = hot_path(instructions[start:end + 1])
+            if body is None:
                 continue
             steps = sum(1 for _, m, _ in body if COMPARE.match(m))
             if steps not in KINDS:
