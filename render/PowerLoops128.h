@@ -16,10 +16,11 @@
 // by two is the sum of the value with itself, which rounds alike too.
 //
 // A group's orbit, last value, previous mask and counts take five registers and the test and
-// step xmm12 to xmm15. The pair loop reads its points and constants from memory (SSE2 needs them
-// 16-byte aligned, as the lane types are): it takes the points by value, so that it reads copies
-// on the stack and the groups themselves can stay in registers around it. The lone loop holds
-// them in registers. 64-bit code only: 32-bit code has eight registers.
+// step xmm12 to xmm15. The loops read their constants from memory (SSE2 needs them 16-byte
+// aligned, as the lane types are), which spares setting them up for every run. The pair loop
+// reads its points from memory too: it takes them by value, so that it reads copies on the stack
+// and the groups themselves can stay in registers around it. The lone loop holds its point in
+// registers. 64-bit code only: 32-bit code has eight registers.
 //
 // S is the instruction suffix ("ps" or "pd"), SUB the integer subtraction of the counts ("psubd"
 // or "psubq"). X, Y, LAST, PREVIOUS, COUNTS name the group's operands and CRE, CIM its point's;
@@ -173,8 +174,8 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
             : [x] "+x"(x.value_), [y] "+x"(y.value_), [last] "+x"(last.value_),                     \
               [previous] "+x"(previous.value_), [counts] "+x"(counts.value), [made] "=&r"(made),    \
               [which] "=&r"(which)                                                                  \
-            : [cre] "x"(cRe.value_), [cim] "x"(cIm.value_), [bound] "x"(bound.value_),              \
-              [four] "x"(four.value_), [six] "x"(six.value_), [end] "r"(end)                        \
+            : [cre] "x"(cRe.value_), [cim] "x"(cIm.value_), [bound] "m"(kPowerLoopConstants.bound), \
+              [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end) \
             : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
 // One group's steps of the lambda map, z <- lambda (z - z^2), lambda = a + d i, as the lone loop
@@ -226,7 +227,8 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
             : [x] "+x"(x.value_), [y] "+x"(y.value_), [last] "+x"(last.value_),                     \
               [previous] "+x"(previous.value_), [counts] "+x"(counts.value), [made] "=&r"(made),    \
               [which] "=&r"(which)                                                                  \
-            : [a] "x"(a.value_), [d] "x"(d.value_), [bound] "x"(bound.value_), [end] "r"(end)       \
+            : [a] "x"(a.value_), [d] "x"(d.value_), [bound] "m"(kPowerLoopConstants.bound),         \
+              [end] "r"(end)                                                                        \
             : "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
 // The body of a loop member: LOOP with the step of z^kPower + c; `steps` becomes the steps made
@@ -264,9 +266,6 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
                                                             LANE cRe, LANE cIm, uint64_t end,       \
                                                             uint64_t& steps)                        \
     {                                                                                               \
-        const LANE bound(E(4));                                                                     \
-        const LANE four(E(4));                                                                      \
-        const LANE six(E(6));                                                                       \
         ZORB_SSE_LOOP_RUN(ZORB_LONE_LOOP, S, SUB);                                                  \
     }                                                                                               \
     __attribute__((always_inline)) static int LambdaLoopLone(LANE& x, LANE& y, LANE& last,          \
@@ -274,7 +273,6 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
                                                              LANE a, LANE d, uint64_t end,          \
                                                              uint64_t& steps)                       \
     {                                                                                               \
-        const LANE bound(E(4));                                                                     \
         int which;                                                                                  \
         uint64_t made;                                                                              \
         ZORB_LAMBDA_LONE_LOOP(S, SUB);                                                              \
