@@ -69,8 +69,8 @@ def hot_path(span):
     """The instructions a loop runs at every step, from its head to the jump back at the end of
     span: a jump forward inside the loop is taken (the compiler puts a loop's rare work, such as
     the end of a stretch of steps, where the step jumps over it), a jump out of it is its exit and
-    not taken. None when span is no such loop: a jump back inside it, a call, or a jump that
-    leaves for good."""
+    not taken. None when span is no such loop: a jump back inside it, a call, a return, or a jump
+    that leaves for good."""
     head, back = span[0][0], span[-1][0]
     # A loop inside it: that one is modelled on its own.
     if any((jump_target(m, o) or back + 1) <= a and jump_target(m, o) >= head for a, m, o in span[:-1]):
@@ -82,7 +82,7 @@ def hot_path(span):
             continue
         skip_to = None
         target = jump_target(mnemonic, operands)
-        if mnemonic.startswith("call") or mnemonic == "jmp":
+        if mnemonic.startswith(("call", "ret")) or mnemonic == "jmp":
             return None
         if target is not None and head <= target <= back:
             skip_to = target
