@@ -78,30 +78,30 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
     "mova" S " " SIZE ", %[" PREVIOUS "]\n\t"
 
 // The test of the powers' steps, which leaves x^2 in xmm12 and y^2 in xmm13 for the step.
-#define ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                  \
+#define ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                   \
     ZORB_SSE_SQUARES(S, X, Y)                                                                       \
     ZORB_SSE_ESCAPE_TEST(S, SUB, "%%xmm14", "%%xmm15", LAST, PREVIOUS, COUNTS, EXIT)
 
 // DEST = VALUE + POINT (cRe or cIm). The point is moved into DEST first, off the step's chain,
 // rather than added from memory: so the pair loops model up to twice as fast on some processors
 // (llvm-mca puts the load on the chain there).
-#define ZORB_SSE_PLUS_POINT(S, VALUE, POINT, DEST)                                                 \
+#define ZORB_SSE_PLUS_POINT(S, VALUE, POINT, DEST)                                                  \
     "mova" S " " POINT ", %[" DEST "]\n\t"                                                          \
     "add" S " " VALUE ", %[" DEST "]\n\t"
 
 // (x^2 - y^2) + cRe and ((2x) y) + cIm.
-#define ZORB_SSE_SQUARE_STEP(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, CRE, CIM, EXIT)                 \
-    ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                      \
+#define ZORB_SSE_SQUARE_STEP(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, CRE, CIM, EXIT)                  \
+    ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                       \
     "mova" S " %[" X "], %%xmm15\n\t"                                                               \
     "add" S " %[" X "], %%xmm15\n\t"                                                                \
     "mul" S " %[" Y "], %%xmm15\n\t"                                                                \
     "sub" S " %%xmm13, %%xmm12\n\t"                                                                 \
-    ZORB_SSE_PLUS_POINT(S, "%%xmm15", CIM, Y)                                                      \
+    ZORB_SSE_PLUS_POINT(S, "%%xmm15", CIM, Y)                                                       \
     ZORB_SSE_PLUS_POINT(S, "%%xmm12", CRE, X)
 
 // ((x^2 - y^2) x - (2x) y^2) + cRe and ((2 x^2 + (x^2 - y^2)) y) + cIm.
-#define ZORB_SSE_CUBE_STEP(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, CRE, CIM, EXIT)                   \
-    ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                      \
+#define ZORB_SSE_CUBE_STEP(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, CRE, CIM, EXIT)                    \
+    ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                       \
     "mova" S " %%xmm12, %%xmm14\n\t"                                                                \
     "sub" S " %%xmm13, %%xmm14\n\t"                                                                 \
     "mova" S " %[" X "], %%xmm15\n\t"                                                               \
@@ -112,12 +112,12 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
     "mul" S " %[" X "], %%xmm14\n\t"                                                                \
     "sub" S " %%xmm15, %%xmm14\n\t"                                                                 \
     "mul" S " %[" Y "], %%xmm12\n\t"                                                                \
-    ZORB_SSE_PLUS_POINT(S, "%%xmm12", CIM, Y)                                                      \
+    ZORB_SSE_PLUS_POINT(S, "%%xmm12", CIM, Y)                                                       \
     ZORB_SSE_PLUS_POINT(S, "%%xmm14", CRE, X)
 
 // ((y^4 + x^4) - (6 x^2) y^2) + cRe and (((4x) y) (x^2 - y^2)) + cIm.
-#define ZORB_SSE_FOURTH_STEP(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, CRE, CIM, EXIT)                 \
-    ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                      \
+#define ZORB_SSE_FOURTH_STEP(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, CRE, CIM, EXIT)                  \
+    ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                       \
     "mova" S " %%xmm13, %%xmm14\n\t"                                                                \
     "mul" S " %%xmm13, %%xmm14\n\t"                                                                 \
     "mova" S " %%xmm12, %%xmm15\n\t"                                                                \
@@ -132,7 +132,7 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
     "mul" S " %[" X "], %%xmm15\n\t"                                                                \
     "mul" S " %[" Y "], %%xmm15\n\t"                                                                \
     "mul" S " %%xmm15, %%xmm12\n\t"                                                                 \
-    ZORB_SSE_PLUS_POINT(S, "%%xmm12", CIM, Y)                                                      \
+    ZORB_SSE_PLUS_POINT(S, "%%xmm12", CIM, Y)                                                       \
     ZORB_SSE_PLUS_POINT(S, "%%xmm14", CRE, X)
 
 // Runs two groups' steps until one test fails or `end` steps are made. `which` becomes the group
@@ -143,37 +143,29 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
     __asm__(ZORB_LOOP_HEAD("")                                                                      \
             STEP(S, SUB, "xa", "ya", "lasta", "previousa", "countsa", "%[crea]", "%[cima]", "2f")   \
             STEP(S, SUB, "xb", "yb", "lastb", "previousb", "countsb", "%[creb]", "%[cimb]", "3f")   \
-            ZORB_LOOP_NEXT_STEP                                                                     \
-            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                          \
-            "jmp 4f\n"                                                                              \
-            "2:\n\t"                                                                                \
-            "mov $0, %k[which]\n\t"                                                                 \
-            "jmp 4f\n"                                                                              \
-            "3:\n\t"                                                                                \
-            "mov $1, %k[which]\n"                                                                   \
-            "4:"                                                                                    \
+            ZORB_LOOP_END_TWO                                                                       \
             : [xa] "+x"(xa.value_), [ya] "+x"(ya.value_), [lasta] "+x"(lasta.value_),               \
               [previousa] "+x"(previousa.value_), [countsa] "+x"(countsa.value), [xb] "+x"(xb.value_), \
               [yb] "+x"(yb.value_), [lastb] "+x"(lastb.value_), [previousb] "+x"(previousb.value_), \
               [countsb] "+x"(countsb.value), [made] "=&r"(made), [which] "=&r"(which)               \
             : [crea] "m"(cRea.value_), [cima] "m"(cIma.value_), [creb] "m"(cReb.value_),            \
-              [cimb] "m"(cImb.value_), [bound] "m"(kPowerLoopConstants.bound),                           \
-              [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end)        \
+              [cimb] "m"(cImb.value_), [bound] "m"(kPowerLoopConstants.bound),                      \
+              [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end) \
             : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
+
+// A lone group's operands that its loop changes: its orbit, last value, previous mask and
+// counts, and the loop's step count and answer.
+#define ZORB_SSE_LONE_STATE                                                                         \
+    [x] "+x"(x.value_), [y] "+x"(y.value_), [last] "+x"(last.value_),                               \
+        [previous] "+x"(previous.value_), [counts] "+x"(counts.value), [made] "=&r"(made),          \
+        [which] "=&r"(which)
 
 // Runs one group's steps as the pair loop runs two; `which` is 0 or ZORB_LOOP_END_REACHED.
 #define ZORB_LONE_LOOP(S, SUB, STEP)                                                                \
     __asm__(ZORB_LOOP_HEAD("")                                                                      \
             STEP(S, SUB, "x", "y", "last", "previous", "counts", "%[cre]", "%[cim]", "2f")          \
-            ZORB_LOOP_NEXT_STEP                                                                     \
-            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                          \
-            "jmp 3f\n"                                                                              \
-            "2:\n\t"                                                                                \
-            "mov $0, %k[which]\n"                                                                   \
-            "3:"                                                                                    \
-            : [x] "+x"(x.value_), [y] "+x"(y.value_), [last] "+x"(last.value_),                     \
-              [previous] "+x"(previous.value_), [counts] "+x"(counts.value), [made] "=&r"(made),    \
-              [which] "=&r"(which)                                                                  \
+            ZORB_LOOP_END_ONE                                                                       \
+            : ZORB_SSE_LONE_STATE                                                                   \
             : [cre] "x"(cRe.value_), [cim] "x"(cIm.value_), [bound] "m"(kPowerLoopConstants.bound), \
               [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end) \
             : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
@@ -188,64 +180,46 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
 // fills with the test's operations of the next step).
 #define ZORB_LAMBDA_LONE_LOOP(S, SUB)                                                               \
     __asm__(ZORB_LOOP_HEAD("")                                                                      \
-            "mova" S " %[y], %%xmm14\n\t"                                                            \
-            "mul" S " %[x], %%xmm14\n\t"                                                             \
-            "mova" S " %[y], %%xmm10\n\t"                                                            \
-            "mul" S " %[d], %%xmm10\n\t"                                                             \
+            "mova" S " %[y], %%xmm14\n\t"                                                           \
+            "mul" S " %[x], %%xmm14\n\t"                                                            \
+            "mova" S " %[y], %%xmm10\n\t"                                                           \
+            "mul" S " %[d], %%xmm10\n\t"                                                            \
             ZORB_SSE_SQUARES(S, "x", "y")                                                           \
-            "mova" S " %[x], %%xmm15\n\t"                                                            \
-            "mul" S " %[a], %%xmm15\n\t"                                                             \
-            "mul" S " %[a], %[y]\n\t"                                                                \
-            "mul" S " %[d], %[x]\n\t"                                                                \
-            "add" S " %[x], %[y]\n\t"                                                                \
-            "sub" S " %%xmm10, %%xmm15\n\t"                                                          \
+            "mova" S " %[x], %%xmm15\n\t"                                                           \
+            "mul" S " %[a], %%xmm15\n\t"                                                            \
+            "mul" S " %[a], %[y]\n\t"                                                               \
+            "mul" S " %[d], %[x]\n\t"                                                               \
+            "add" S " %[x], %[y]\n\t"                                                               \
+            "sub" S " %%xmm10, %%xmm15\n\t"                                                         \
             ZORB_SSE_ESCAPE_TEST(S, SUB, "%%xmm11", "%%xmm10", "last", "previous", "counts", "2f")  \
-            "mova" S " %%xmm14, %%xmm11\n\t"                                                         \
-            "mul" S " %[d], %%xmm11\n\t"                                                             \
-            "mul" S " %[a], %%xmm14\n\t"                                                             \
-            "mova" S " %[a], %%xmm10\n\t"                                                            \
-            "mul" S " %%xmm12, %%xmm10\n\t"                                                          \
-            "mul" S " %[d], %%xmm12\n\t"                                                             \
-            "sub" S " %%xmm14, %[y]\n\t"                                                             \
-            "sub" S " %%xmm10, %%xmm15\n\t"                                                          \
-            "sub" S " %%xmm12, %[y]\n\t"                                                             \
-            "add" S " %%xmm11, %%xmm15\n\t"                                                          \
-            "mova" S " %[a], %%xmm10\n\t"                                                            \
-            "mul" S " %%xmm13, %%xmm10\n\t"                                                          \
-            "mul" S " %[d], %%xmm13\n\t"                                                             \
-            "sub" S " %%xmm14, %[y]\n\t"                                                             \
-            "add" S " %%xmm10, %%xmm15\n\t"                                                          \
-            "add" S " %%xmm13, %[y]\n\t"                                                             \
-            "add" S " %%xmm11, %%xmm15\n\t"                                                          \
-            "mova" S " %%xmm15, %[x]\n\t"                                                            \
-            ZORB_LOOP_NEXT_STEP                                                                     \
-            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                          \
-            "jmp 3f\n"                                                                              \
-            "2:\n\t"                                                                                \
-            "mov $0, %k[which]\n"                                                                   \
-            "3:"                                                                                    \
-            : [x] "+x"(x.value_), [y] "+x"(y.value_), [last] "+x"(last.value_),                     \
-              [previous] "+x"(previous.value_), [counts] "+x"(counts.value), [made] "=&r"(made),    \
-              [which] "=&r"(which)                                                                  \
+            "mova" S " %%xmm14, %%xmm11\n\t"                                                        \
+            "mul" S " %[d], %%xmm11\n\t"                                                            \
+            "mul" S " %[a], %%xmm14\n\t"                                                            \
+            "mova" S " %[a], %%xmm10\n\t"                                                           \
+            "mul" S " %%xmm12, %%xmm10\n\t"                                                         \
+            "mul" S " %[d], %%xmm12\n\t"                                                            \
+            "sub" S " %%xmm14, %[y]\n\t"                                                            \
+            "sub" S " %%xmm10, %%xmm15\n\t"                                                         \
+            "sub" S " %%xmm12, %[y]\n\t"                                                            \
+            "add" S " %%xmm11, %%xmm15\n\t"                                                         \
+            "mova" S " %[a], %%xmm10\n\t"                                                           \
+            "mul" S " %%xmm13, %%xmm10\n\t"                                                         \
+            "mul" S " %[d], %%xmm13\n\t"                                                            \
+            "sub" S " %%xmm14, %[y]\n\t"                                                            \
+            "add" S " %%xmm10, %%xmm15\n\t"                                                         \
+            "add" S " %%xmm13, %[y]\n\t"                                                            \
+            "add" S " %%xmm11, %%xmm15\n\t"                                                         \
+            "mova" S " %%xmm15, %[x]\n\t"                                                           \
+            ZORB_LOOP_END_ONE                                                                       \
+            : ZORB_SSE_LONE_STATE                                                                   \
             : [a] "x"(a.value_), [d] "x"(d.value_), [bound] "m"(kPowerLoopConstants.bound),         \
               [end] "r"(end)                                                                        \
             : "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
-// The body of a loop member: LOOP with the step of z^kPower + c; `steps` becomes the steps made
-// and the answer is the loop's `which`.
+// The body of a loop member: LOOP with the step of z^kPower + c.
 #define ZORB_SSE_LOOP_RUN(LOOP, S, SUB)                                                             \
-    static_assert(kPower >= 2 && kPower <= 4, "z^2, z^3 and z^4 only");                             \
-    int which;                                                                                      \
-    uint64_t made;                                                                                  \
-    if constexpr (kPower == 2) {                                                                    \
-        LOOP(S, SUB, ZORB_SSE_SQUARE_STEP);                                                         \
-    } else if constexpr (kPower == 3) {                                                             \
-        LOOP(S, SUB, ZORB_SSE_CUBE_STEP);                                                           \
-    } else {                                                                                        \
-        LOOP(S, SUB, ZORB_SSE_FOURTH_STEP);                                                         \
-    }                                                                                               \
-    steps = made;                                                                                   \
-    return which
+    ZORB_LOOP_RUN_POWER(LOOP(S, SUB, ZORB_SSE_SQUARE_STEP), LOOP(S, SUB, ZORB_SSE_CUBE_STEP),       \
+                        LOOP(S, SUB, ZORB_SSE_FOURTH_STEP))
 
 // The lane's members: the loops of z^kPower + c (2, 3 or 4) for two groups and for one, the
 // lambda map's for one, and the constants they read. E is the element type, SUB as above.

@@ -134,18 +134,7 @@
             STEP(S, "xc", "yc", "lastc", "tallyc", ZORB_LOOP_POINT(ZORB_LOOP_POINTS_C),              \
                  ZORB_LOOP_POINT(ZORB_LOOP_POINTS_C + ZORB_LOOP_POINT_IM), ZORB_LOOP_CONSTANT(FOUR), \
                  ZORB_LOOP_CONSTANT(SIX), "4f")                                                      \
-            ZORB_LOOP_NEXT_STEP                                                                      \
-            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                           \
-            "jmp 5f\n"                                                                               \
-            "2:\n\t"                                                                                 \
-            "mov $0, %k[which]\n\t"                                                                  \
-            "jmp 5f\n"                                                                               \
-            "3:\n\t"                                                                                 \
-            "mov $1, %k[which]\n\t"                                                                  \
-            "jmp 5f\n"                                                                               \
-            "4:\n\t"                                                                                 \
-            "mov $2, %k[which]\n"                                                                    \
-            "5:"                                                                                     \
+            ZORB_LOOP_END_THREE                                                                      \
             : [xa] "+x"(xa.value_), [ya] "+x"(ya.value_), [lasta] "+x"(lasta.value_),                \
               [tallya] "+x"(tallya.value_), [xb] "+x"(xb.value_), [yb] "+x"(yb.value_),              \
               [lastb] "+x"(lastb.value_), [tallyb] "+x"(tallyb.value_), [xc] "+x"(xc.value_),        \
@@ -163,15 +152,7 @@
                  ZORB_LOOP_CONSTANT(SIX), "2f")                                                      \
             STEP(S, "xb", "yb", "lastb", "tallyb", "%[creb]", "%[cimb]", ZORB_LOOP_CONSTANT(FOUR),   \
                  ZORB_LOOP_CONSTANT(SIX), "3f")                                                      \
-            ZORB_LOOP_NEXT_STEP                                                                      \
-            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                           \
-            "jmp 4f\n"                                                                               \
-            "2:\n\t"                                                                                 \
-            "mov $0, %k[which]\n\t"                                                                  \
-            "jmp 4f\n"                                                                               \
-            "3:\n\t"                                                                                 \
-            "mov $1, %k[which]\n"                                                                    \
-            "4:"                                                                                     \
+            ZORB_LOOP_END_TWO                                                                        \
             : [xa] "+x"(xa.value_), [ya] "+x"(ya.value_), [lasta] "+x"(lasta.value_),                \
               [tallya] "+x"(tallya.value_), [xb] "+x"(xb.value_), [yb] "+x"(yb.value_),              \
               [lastb] "+x"(lastb.value_), [tallyb] "+x"(tallyb.value_), [made] "=&r"(made),          \
@@ -187,12 +168,7 @@
 #define ZORB_LOOP_ONE_GROUP(S, PROLOGUE, STEP)                                                       \
     __asm__(ZORB_LOOP_HEAD(PROLOGUE)                                                                 \
             STEP(S, "x", "y", "last", "tally", "%[cre]", "%[cim]", "%[four]", "%[six]", "2f")        \
-            ZORB_LOOP_NEXT_STEP                                                                      \
-            "mov $" ZORB_LOOP_STR(ZORB_LOOP_END_REACHED) ", %k[which]\n\t"                           \
-            "jmp 3f\n"                                                                               \
-            "2:\n\t"                                                                                 \
-            "mov $0, %k[which]\n"                                                                    \
-            "3:"                                                                                     \
+            ZORB_LOOP_END_ONE                                                                        \
             : [x] "+x"(x.value_), [y] "+x"(y.value_), [last] "+x"(last.value_),                      \
               [tally] "+x"(tally.value_), [made] "=&r"(made), [which] "=&r"(which)                   \
             : [cre] "x"(cRe.value_), [cim] "x"(cIm.value_), [constants] "r"(&kLoopConstants),        \
@@ -200,21 +176,11 @@
             : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
 // The body of a lane's loop member: LOOP (one of the loops above, given ARGS before its prologue
-// and step) with the prologue and step of z^kPower + c; `steps` becomes the steps made and the
-// answer is the loop's `which`.
+// and step) with the prologue and step of z^kPower + c.
 #define ZORB_LOOP_RUN(LOOP, ...)                                                                     \
-    static_assert(kPower >= 2 && kPower <= 4, "z^2, z^3 and z^4 only");                              \
-    int which;                                                                                       \
-    uint64_t made;                                                                                   \
-    if constexpr (kPower == 2) {                                                                     \
-        LOOP(__VA_ARGS__, ZORB_SQUARE_PROLOGUE, ZORB_SQUARE_STEP);                                   \
-    } else if constexpr (kPower == 3) {                                                              \
-        LOOP(__VA_ARGS__, ZORB_CUBE_PROLOGUE, ZORB_CUBE_STEP);                                       \
-    } else {                                                                                         \
-        LOOP(__VA_ARGS__, ZORB_FOURTH_PROLOGUE, ZORB_FOURTH_STEP);                                   \
-    }                                                                                                \
-    steps = made;                                                                                    \
-    return which
+    ZORB_LOOP_RUN_POWER(LOOP(__VA_ARGS__, ZORB_SQUARE_PROLOGUE, ZORB_SQUARE_STEP),                   \
+                        LOOP(__VA_ARGS__, ZORB_CUBE_PROLOGUE, ZORB_CUBE_STEP),                       \
+                        LOOP(__VA_ARGS__, ZORB_FOURTH_PROLOGUE, ZORB_FOURTH_STEP))
 
 // The lane's members: the loops of z^kPower + c (2, 3 or 4) for three groups, two and one.
 #define ZORB_POWER_LOOPS(S, LANE)                                                                    \
