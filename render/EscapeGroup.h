@@ -89,14 +89,16 @@ struct HasPairLoops<Formula, Lane,
                     std::void_t<decltype(Formula::kPower), decltype(&Lane::template PowerLoopPair<Formula::kPower>)>>
     : std::bool_constant<sizeof(void*) == 8> {};
 
-// Whether the lane runs one group of the formula from its own code: the powers' where it runs
-// their pairs, the lambda map's where it has that loop, in 64-bit code too.
+// Whether the lane runs one group of the lambda map from its own code, in 64-bit code too.
 template <class Formula, class Lane, class = void>
 struct HasLambdaLoop : std::false_type {};
 template <class Formula, class Lane>
 struct HasLambdaLoop<Formula, Lane,
                      std::void_t<decltype(std::declval<const Formula&>().LambdaRe()), decltype(&Lane::LambdaLoopLone)>>
     : std::bool_constant<sizeof(void*) == 8> {};
+
+// Whether the lane runs one group of the formula from its own code: the powers' where it runs
+// their pairs, the lambda map's where it has that loop.
 template <class Formula, class Lane>
 constexpr bool kHasLoneLoop = HasPairLoops<Formula, Lane>::value || HasLambdaLoop<Formula, Lane>::value;
 
@@ -158,7 +160,7 @@ public:
     ZORB_KERNEL_INLINE void EndStretch() {}
     ZORB_KERNEL_INLINE void Store(Count* out) const { counts_.Store(out); }
     ZORB_KERNEL_INLINE void Renew() { ZORB_KERNEL_NAMESPACE::Renew(previous_); }
-    // The state Test keeps, for the lane's own pair loop.
+    // The state Test keeps, for the lane's own loops.
     ZORB_KERNEL_INLINE Lane& Previous() { return previous_; }
     ZORB_KERNEL_INLINE typename Lane::Counter& Counts() { return counts_; }
 
