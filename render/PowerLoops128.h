@@ -6,14 +6,14 @@
 #include "render/LoopAsm.h"
 
 // The loops of z^2 + c, z^3 + c and z^4 + c for two groups and for one, and the lambda map's for
-// one, written out for the 128-bit lanes, SSE2 only: the escape test of EscapeGroup.h (SizeSquared, EscapeCount::Test)
-// and the steps of Power2Formula, Power3Formula and Power4Formula (FormulaPolicies.h), which stay
-// the reference. The compiler's loops are the same operations, but how it allots registers and
-// orders them moves from build to build, and with it the loops' speed (by up to a fifth, by the
-// model, on either processor family); its lone-group loop also copies the orbit between
-// registers at every step. Each line does what a lane operation of one group's Test and Iterate
-// does; operands of a sum or product may come in either order, which rounds alike, and a product
-// by two is the sum of the value with itself, which rounds alike too.
+// one, written out for the 128-bit lanes, SSE2 only: the escape test of EscapeGroup.h
+// (SizeSquared, EscapeCount::Test) and the steps of Power2Formula, Power3Formula, Power4Formula
+// and LambdaFormula (FormulaPolicies.h), which stay the reference. The compiler's loops are the
+// same operations, but how it allots registers and orders them moves from build to build, and
+// with it the loops' speed (by up to 1.7x in the model, on either processor family); some of its
+// copies kept a group's counts on the stack. Each line does what a lane operation of one group's
+// Test and Iterate does; operands of a sum or product may come in either order, which rounds
+// alike, and a product by two is the sum of the value with itself, which rounds alike too.
 //
 // A group's orbit, last value, previous mask and counts take five registers and the test and
 // step xmm12 to xmm15. The loops read their constants from memory (SSE2 needs them 16-byte
