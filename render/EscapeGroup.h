@@ -358,20 +358,23 @@ struct EscapeGroup {
     }
 };
 
-// The lane's own loop over one group to its escape or the end of its stretch: the steps it made
-// into `made`, and 0 when its test failed.
+// The lane's own loop over one group to its escape or the end of its stretch.
 template <class Formula, class Lane>
-ZORB_KERNEL_INLINE int RunLoneLoop(const Formula& formula, EscapeGroup<Formula, Lane>& group, uint64_t& made)
+ZORB_KERNEL_INLINE void RunLoneLoop(const Formula& formula, EscapeGroup<Formula, Lane>& group)
 {
     OrbitState<Lane>& orbit = group.orbit;
     const uint64_t end = group.stretchEnd - group.steps;
+    uint64_t made = 0;
+    int failed;
     if constexpr (HasPairLoops<Formula, Lane>::value) {
-        return Lane::template PowerLoopLone<Formula::kPower>(orbit.zRe, orbit.zIm, group.last, group.count.Previous(),
-                                                             group.count.Counts(), orbit.cRe, orbit.cIm, end, made);
+        failed = Lane::template PowerLoopLone<Formula::kPower>(orbit.zRe, orbit.zIm, group.last, group.count.Previous(),
+                                                               group.count.Counts(), orbit.cRe, orbit.cIm, end, made);
     } else {
-        return Lane::LambdaLoopLone(orbit.zRe, orbit.zIm, group.last, group.count.Previous(), group.count.Counts(),
-                                    formula.LambdaRe(), formula.LambdaIm(), end, made);
+        failed = Lane::LambdaLoopLone(orbit.zRe, orbit.zIm, group.last, group.count.Previous(), group.count.Counts(),
+                                      formula.LambdaRe(), formula.LambdaIm(), end, made);
     }
+    group.steps = static_cast<typename Lane::Count>(group.steps + made);
+    group.escaped = failed == 0;
 }
 
 template <class Formula, class Lane>
@@ -383,11 +386,7 @@ ZORB_KERNEL_INLINE void RunGroup(const Formula& formula, EscapeGroup<Formula, La
     group.Renew();
     do {
         if constexpr (kHasLoneLoop<Formula, Lane>) {
-            using Count = typename Lane::Count;
-            uint64_t made = 0;
-            const int failed = RunLoneLoop(formula, group, made);
-            group.steps = static_cast<Count>(group.steps + made);
-            group.escaped = failed == 0;
+            RunLoneLoop(formula, group);
         } else {
             while (group.Test() && group.Step(formula)) {
             }
