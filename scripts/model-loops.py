@@ -73,7 +73,8 @@ def hot_path(span):
     that leaves for good."""
     head, back = span[0][0], span[-1][0]
     # A loop inside it: that one is modelled on its own.
-    if any((jump_target(m, o) or back + 1) <= a and jump_target(m, o) >= head for a, m, o in span[:-1]):
+    targets = [(a, jump_target(m, o)) for a, m, o in span[:-1]]
+    if any(t is not None and head <= t <= a for a, t in targets):
         return None
     path = []
     skip_to = None
