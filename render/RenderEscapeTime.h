@@ -297,6 +297,10 @@ ZORB_KERNEL_INLINE bool RenderRowInFlight(const BandContext<Formula, Lane>& cont
         } else {
             return true;
         }
+        // Each place settled by its own copy: with the place a constant, every field is a fixed
+        // offset in the block. Left a loop, the compiler keeps one copy and walks the block with
+        // index registers, and the default view ran 2 to 4% more instructions.
+#pragma GCC unroll 3
         for (int p = 0; p < kPlaceCount; ++p) {
             if (!settle(p)) {
                 return false;
