@@ -107,7 +107,14 @@ public:
 
     // Makes the value a new one to the compiler. Values set up before the client calls of a
     // group would otherwise be given a stack slot for the whole loop that follows the calls.
-    static void Renew(Double4Lane& lane) { __asm__("" : "+x"(lane.value_)); }
+    // The asm works on a copy: with the member itself as its operand, a lane inside a larger
+    // record would pin the whole record to memory.
+    static void Renew(Double4Lane& lane)
+    {
+        __m256d value = lane.value_;
+        __asm__("" : "+x"(value));
+        lane.value_ = value;
+    }
 
     // z^2 + c, z^3 + c or z^4 + c steps with their escape tests for three groups, two or one,
     // registers allotted by hand.
