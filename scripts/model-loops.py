@@ -134,6 +134,25 @@ def assembly(body):
     return "\n".join(lines) + "\n"
 
 
+MEMORY_OPERAND = re.compile(r"-?(?:0x[0-9a-f]+|\d+)?\(%\w+(?:,%\w+)?(?:,\d)?\)")
+
+
+def state_in_memory(body):
+    """Whether the loop stores a value and loads it again (a spilled value carried from one step to
+    the next). llvm-mca takes every load as independent of the stores before it, so such a loop's
+    chain through memory, and the store-to-load latency on it, is left out of its figure."""
+    stored, loaded = set(), set()
+    for _, mnemonic, operands in body:
+        # AT&T order: the destination is the last operand; a comma inside parentheses is not a split.
+        parts = re.findall(r"(?:\([^)]*\)|[^,])+", operands)
+        for index, part in enumerate(parts):
+            if "%rip" in part or not MEMORY_OPERAND.fullmatch(part.strip()):
+                continue
+            last = index == len(parts) - 1 and len(parts) > 1
+            (stored if last and not mnemonic.startswith(("cmp", "test", "vtest", "vcmp")) else loaded).add(part.strip())
+    return bool(stored & loaded)
+
+
 def model(mca, cpu, iterations, source, length):
     """Cycles an iteration. llvm-mca runs the body as one straight line, every instruction of it
     every iteration (a jump is an instruction like another, its target not followed): checked by
@@ -155,7 +174,8 @@ def modelled(args, path, label, asm_dir):
         source = os.path.join(asm_dir, "%s-%s.s" % (label, re.sub(r"[^\w]+", "_", name).strip("_")))
         with open(source, "w") as out:
             out.write(assembly(body))
-        figures[name] = (steps, {cpu: model(args.mca, cpu, args.iterations, source, len(body)) / steps for cpu in args.cpus})
+        figures[name] = (steps, {cpu: model(args.mca, cpu, args.iterations, source, len(body)) / steps for cpu in args.cpus},
+                         state_in_memory(body))
     return figures
 
 
@@ -186,8 +206,9 @@ def main():
     if theirs is None:
         print("%-*s%5s" % (width, "loop", "steps") + "".join("%16s" % cpu for cpu in args.cpus))
         for name in names:
-            steps, cycles = ours[name]
-            print("%-*s%5d" % (width, name, steps) + "".join("%16.2f" % cycles[cpu] for cpu in args.cpus))
+            steps, cycles, memory = ours[name]
+            print("%-*s%5d" % (width, name, steps)
+                  + "".join("%15.2f%s" % (cycles[cpu], "*" if memory else " ") for cpu in args.cpus))
     else:
         rev = args.rev_name
         print("ratio: %s's cycles over this tree's (above 1.00: this tree's loop is faster)" % rev)
@@ -200,10 +221,14 @@ def main():
             for cpu in args.cpus:
                 a = other[1][cpu] if other else None
                 b = mine[1][cpu] if mine else None
-                cell = ["%7.2f" % v if v is not None else "%7s" % "-" for v in (a, b)]
+                cell = ["%6.2f%s" % (v, "*" if side[2] else " ") if v is not None else "%7s" % "-"
+                        for v, side in ((a, other), (b, mine))]
                 cell.append("%6.2fx" % (a / b) if a and b else "%7s" % "-")
                 row += " | " + " ".join(cell)
             print(row)
+    if any(figure[2] for side in (ours, theirs or {}) for figure in side.values()):
+        print("*: the loop carries a value from step to step through memory (stored, then loaded again);"
+              " llvm-mca leaves that chain out, so the figure is a lower bound")
     print("loops' assembly as modelled: " + asm_dir)
 
 
