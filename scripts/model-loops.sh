@@ -12,8 +12,9 @@
 #       prints both side by side with the ratio (REV's cycles over this tree's).
 #
 # A model, not a measurement: llvm-mca runs each loop as a straight line (its exits not taken),
-# from the compiler's scheduling model of each processor. The modelled assembly is left in
-# BUILD_DIR/model-loops. Installs Debian's llvm-16 (as root) when llvm-mca-16 is missing.
+# from the compiler's scheduling model of each processor, every load taken as independent of the
+# stores before it: a loop that carries a value through memory (marked *) is modelled without
+# that chain, a lower bound. The modelled assembly is left in BUILD_DIR/model-loops. Installs Debian's llvm-16 (as root) when llvm-mca-16 is missing.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
