@@ -609,17 +609,7 @@ struct GroupInFlight {
         places.steps[p].steps = static_cast<Count>(places.steps[p].steps + steps);
         places.steps[p].escaped = !inside;
     }
-    // The test's blends write locals, not the members: an asm output that is a member keeps
-    // the whole group in memory, and the compiler's loops then stored it at every step.
-    ZORB_KERNEL_INLINE bool Test()
-    {
-        Lane testedLast = last;
-        Lane testedTally = tally;
-        const bool inside = TallyTest(SizeSquared(orbit), testedLast, testedTally);
-        last = testedLast;
-        tally = testedTally;
-        return inside;
-    }
+    ZORB_KERNEL_INLINE bool Test() { return TallyTest(SizeSquared(orbit), last, tally); }
     ZORB_KERNEL_INLINE void Iterate(const Formula& formula) { FormulaStep(formula, orbit); }
 };
 

@@ -51,9 +51,11 @@ public:
     {
         // The blend written out: GCC rewrites the blend intrinsic as an integer compare of the
         // mask, which AVX lacks at this width, and then selects lane by lane with branches.
+        __m256d value = target.value_;
         __asm__("vblendvpd %[mask], %[other], %[target], %[target]"
-                : [target] "+x"(target.value_)
+                : [target] "+x"(value)
                 : [other] "x"(other.value_), [mask] "x"(mask.value_));
+        target.value_ = value;
     }
     static bool UpdateCounts(Double4Lane mask, Counter& counter)
     {
@@ -74,6 +76,7 @@ public:
     // registers from the loop state.
     static bool TallyInside(Double4Lane sizeSq, Double4Lane& tally)
     {
+        __m256d value = tally.value_;
         __m256d bumped;
         bool any;
         __asm__("vcmppd $0x11, %[bound], %[mask], %[mask]\n\t"
@@ -82,9 +85,10 @@ public:
                 "vandpd %[abs], %[tally], %[tally]\n\t"
                 "vblendvpd %[mask], %[bumped], %[tally], %[tally]\n\t"
                 "vtestpd %[mask], %[mask]"
-                : [tally] "+x"(tally.value_), [mask] "+x"(sizeSq.value_), [bumped] "=&x"(bumped), "=@ccnz"(any)
+                : [tally] "+x"(value), [mask] "+x"(sizeSq.value_), [bumped] "=&x"(bumped), "=@ccnz"(any)
                 : [bound] "m"(kTallyConstants.bound), [sign] "m"(kTallyConstants.sign), [one] "m"(kTallyConstants.one),
                   [abs] "m"(kTallyConstants.abs));
+        tally.value_ = value;
         return any;
     }
     static void TallyStore(Double4Lane tally, Count* out)
@@ -107,8 +111,10 @@ public:
 
     // Makes the value a new one to the compiler. Values set up before the client calls of a
     // group would otherwise be given a stack slot for the whole loop that follows the calls.
-    // The asm works on a copy: with the member itself as its operand, a lane inside a larger
-    // record would pin the whole record to memory.
+    //
+    // This and the other asm statements of the lane work on a copy of the value: with a lane's
+    // member itself as an asm operand, a lane inside a larger record (a group in flight) pins the
+    // whole record to memory, and the compiler's loops then store it at every step.
     static void Renew(Double4Lane& lane)
     {
         __m256d value = lane.value_;
