@@ -102,6 +102,15 @@ struct HasLambdaLoop<Formula, Lane,
 template <class Formula, class Lane>
 constexpr bool kHasLoneLoop = HasPairLoops<Formula, Lane>::value || HasLambdaLoop<Formula, Lane>::value;
 
+// Whether the lane runs the lambda map's loops for two groups in flight and for one from its own
+// code.
+template <class Formula, class Lane, class = void>
+struct HasLambdaLoopsInFlight : std::false_type {};
+template <class Formula, class Lane>
+struct HasLambdaLoopsInFlight<
+    Formula, Lane, std::void_t<decltype(std::declval<const Formula&>().LambdaRe()), decltype(&Lane::LambdaLoopTwo)>>
+    : std::true_type {};
+
 template <class Lane, class = void>
 struct HasTally : std::false_type {};
 template <class Lane>
@@ -646,39 +655,30 @@ ZORB_KERNEL_INLINE void CountRun(Places<Lane>& places, int count, uint64_t made,
     }
 }
 
-// The group of place 0 alone, to its escape or the end of its stretch.
+// The group of place 0 alone, to its escape or the end of its stretch, through the lane's own
+// loop: the compiler's copies the last value and the tally from register to register at every
+// step, which puts the copies on the chain of a lone group's step.
 template <class Formula, class Lane>
 ZORB_KERNEL_INLINE void RunOne(const Formula& formula, Places<Lane>& places)
 {
-    using Count = typename Lane::Count;
-    const Count end = StepsLeftInStretch(places, 0);
+    static_assert(HasPowerLoop<Formula, Lane>::value || HasLambdaLoopsInFlight<Formula, Lane>::value,
+                  "groups in flight only with the lane's own loops");
+    const typename Lane::Count end = StepsLeftInStretch(places, 0);
+    PlaceOrbit<Lane>& a = places.orbits[0];
+    uint64_t made = 0;
+    int failed;
     if constexpr (HasPowerLoop<Formula, Lane>::value) {
-        // The compiler's loop copies the last value and the tally from register to register at
-        // every step, which puts the copies on the chain of a lone group's step.
-        PlaceOrbit<Lane>& a = places.orbits[0];
-        uint64_t made = 0;
-        const int failed = Lane::template PowerLoopOne<Formula::kPower>(a.zRe, a.zIm, a.last, a.tally,
-                                                                        places.points[0], places.points[1], end, made);
-        CountRun(places, 1, made, failed);
+        failed = Lane::template PowerLoopOne<Formula::kPower>(a.zRe, a.zIm, a.last, a.tally, places.points[0],
+                                                              places.points[1], end, made);
     } else {
-        GroupInFlight<Formula, Lane> a(places, 0);
-        Count steps = 0;
-        for (;;) {
-            if (!a.Test()) {
-                a.GiveBack(places, 0, steps, false);
-                return;
-            }
-            a.Iterate(formula);
-            if (++steps == end) {
-                a.GiveBack(places, 0, steps, true);
-                return;
-            }
-        }
+        failed = Lane::LambdaLoopOne(a.zRe, a.zIm, a.last, a.tally, formula.LambdaRe(), formula.LambdaIm(), end, made);
     }
+    CountRun(places, 1, made, failed);
 }
 
-// The groups of places 0 and 1. The lane's own loop keeps both groups' points in registers, which
-// the compiler's loop leaves on the stack.
+// The groups of places 0 and 1. The lane's own loops keep both groups' points (the powers') or
+// last values and tallies (the lambda map's) in registers, which the compiler's loop leaves on
+// the stack; the compiler's loop serves where it models faster (PowerLoopTwoPays).
 template <class Formula, class Lane>
 ZORB_KERNEL_INLINE void RunTwo(const Formula& formula, Places<Lane>& places)
 {
@@ -691,6 +691,13 @@ ZORB_KERNEL_INLINE void RunTwo(const Formula& formula, Places<Lane>& places)
             orbits[0].zRe, orbits[0].zIm, orbits[0].last, orbits[0].tally, orbits[1].zRe, orbits[1].zIm,
             orbits[1].last, orbits[1].tally, places.points[0], places.points[1], places.points[2], places.points[3],
             end, made);
+        CountRun(places, 2, made, failed);
+    } else if constexpr (HasLambdaLoopsInFlight<Formula, Lane>::value) {
+        PlaceOrbit<Lane>* const orbits = places.orbits;
+        uint64_t made = 0;
+        const int failed = Lane::LambdaLoopTwo(orbits[0].zRe, orbits[0].zIm, orbits[0].last, orbits[0].tally,
+                                               orbits[1].zRe, orbits[1].zIm, orbits[1].last, orbits[1].tally,
+                                               formula.LambdaRe(), formula.LambdaIm(), end, made);
         CountRun(places, 2, made, failed);
     } else {
         GroupInFlight<Formula, Lane> a(places, 0);

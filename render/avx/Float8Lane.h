@@ -6,6 +6,7 @@
 
 #include "render/KernelNamespace.h"
 #include "render/RenderRunningFlag.h"
+#include "render/avx/LambdaLoops.h"
 #include "render/avx/PowerLoops.h"
 
 #if !defined(__AVX__)
@@ -128,6 +129,8 @@ public:
     // z^2 + c, z^3 + c or z^4 + c steps with their escape tests for three groups, two or one,
     // registers allotted by hand.
     ZORB_POWER_LOOPS("ps", Float8Lane)
+    // The lambda map's steps with their escape tests for two groups or one.
+    ZORB_LAMBDA_LOOPS("ps", Float8Lane)
 
     static bool IsRenderRunning() { return RenderRunningFlag.load(std::memory_order_relaxed); }
 

@@ -45,23 +45,28 @@
 // A group's cRe or cIm in the points block.
 #define ZORB_LOOP_POINT(OFFSET) ZORB_LOOP_AT(OFFSET, "points")
 
-// The escape test: |z|^2 into the last value where the previous test was inside, the tally
-// counted (the lane's TallyInside), x^2 left in ymm12 and y^2 in ymm13. The z^2 + c loop holds
-// the sign mask in ymm15 and takes x^2 - y^2 into ymm12 before the tally's operations, which
-// leave it alone, so that three registers serve the step; the magnitude is then the sign mask's
-// complement (vandn).
+// The escape test on the squares in ymm12 (x^2) and ymm13 (y^2), through the registers SIZE
+// and SPARE: |z|^2 into the last value where the previous test was inside, the lanes inside
+// counted and made the previous mask (the lane's Select and TallyInside).
+#define ZORB_LOOP_ESCAPE_TEST(S, SIZE, SPARE, LAST, TALLY, EXIT)                                    \
+    "vadd" S " %%ymm13, %%ymm12, " SIZE "\n\t"                                                      \
+    "vblendv" S " %[" TALLY "], " SIZE ", %[" LAST "], %[" LAST "]\n\t"                             \
+    "vcmp" S " $0x11, " ZORB_LOOP_AT(ZORB_LOOP_BOUND, "constants") ", " SIZE ", " SIZE "\n\t"       \
+    "vor" S " " ZORB_LOOP_AT(ZORB_LOOP_SIGN, "constants") ", %[" TALLY "], " SPARE "\n\t"           \
+    "vsub" S " " ZORB_LOOP_AT(ZORB_LOOP_ONE, "constants") ", " SPARE ", " SPARE "\n\t"              \
+    "vand" S " " ZORB_LOOP_AT(ZORB_LOOP_MAGNITUDE, "constants") ", %[" TALLY "], %[" TALLY "]\n\t"  \
+    "vblendv" S " " SIZE ", " SPARE ", %[" TALLY "], %[" TALLY "]\n\t"                              \
+    "vtest" S " " SIZE ", " SIZE "\n\t"                                                             \
+    "jz " EXIT "\n\t"
+
+// The escape test of the powers' steps: x^2 left in ymm12 and y^2 in ymm13. The z^2 + c loop
+// holds the sign mask in ymm15 and takes x^2 - y^2 into ymm12 before the tally's operations,
+// which leave it alone, so that three registers serve the step; the magnitude is then the sign
+// mask's complement (vandn).
 #define ZORB_LOOP_TEST(S, X, Y, LAST, TALLY, EXIT)                                                   \
     "vmul" S " %[" X "], %[" X "], %%ymm12\n\t"                                                      \
     "vmul" S " %[" Y "], %[" Y "], %%ymm13\n\t"                                                      \
-    "vadd" S " %%ymm13, %%ymm12, %%ymm14\n\t"                                                        \
-    "vblendv" S " %[" TALLY "], %%ymm14, %[" LAST "], %[" LAST "]\n\t"                               \
-    "vcmp" S " $0x11, " ZORB_LOOP_AT(ZORB_LOOP_BOUND, "constants") ", %%ymm14, %%ymm14\n\t"          \
-    "vor" S " " ZORB_LOOP_AT(ZORB_LOOP_SIGN, "constants") ", %[" TALLY "], %%ymm15\n\t"              \
-    "vsub" S " " ZORB_LOOP_AT(ZORB_LOOP_ONE, "constants") ", %%ymm15, %%ymm15\n\t"                   \
-    "vand" S " " ZORB_LOOP_AT(ZORB_LOOP_MAGNITUDE, "constants") ", %[" TALLY "], %[" TALLY "]\n\t"   \
-    "vblendv" S " %%ymm14, %%ymm15, %[" TALLY "], %[" TALLY "]\n\t"                                  \
-    "vtest" S " %%ymm14, %%ymm14\n\t"                                                                \
-    "jz " EXIT "\n\t"
+    ZORB_LOOP_ESCAPE_TEST(S, "%%ymm14", "%%ymm15", LAST, TALLY, EXIT)
 
 #define ZORB_SQUARE_PROLOGUE "vmovups " ZORB_LOOP_AT(ZORB_LOOP_SIGN, "constants") ", %%ymm15\n\t"
 #define ZORB_SQUARE_STEP(S, X, Y, LAST, TALLY, CRE, CIM, FOUR, SIX, EXIT)                            \
