@@ -117,8 +117,8 @@ template <class Lane>
 struct HasTally<Lane, std::void_t<decltype(Lane::TallyStart())>> : std::true_type {};
 
 // The escape test and the formula step, written once for every loop of the C++ lanes below;
-// the vector lanes' hand-written loops of the powers (avx/PowerLoops.h, PowerLoops128.h) do the
-// same operations, and the kernel tests hold them to these.
+// the vector lanes' hand-written loops (avx/PowerLoops.h, avx/LambdaLoops.h, PowerLoops128.h) do
+// the same operations, and the kernel tests hold them to these.
 
 // |z|^2, with the squares left in the orbit for the formula step.
 template <class Lane>
@@ -656,8 +656,9 @@ ZORB_KERNEL_INLINE void CountRun(Places<Lane>& places, int count, uint64_t made,
 }
 
 // The group of place 0 alone, to its escape or the end of its stretch, through the lane's own
-// loop: the compiler's copies the last value and the tally from register to register at every
-// step, which puts the copies on the chain of a lone group's step.
+// loop: for the powers the compiler's copies the last value and the tally from register to
+// register at every step, which puts the copies on the chain of a lone group's step, and for the
+// lambda map it models half again as slow on some processors.
 template <class Formula, class Lane>
 ZORB_KERNEL_INLINE void RunOne(const Formula& formula, Places<Lane>& places)
 {

@@ -52,9 +52,9 @@ private:
     Lane lambdaIm_;
 };
 
-// Formulas 2, 3 and 4 are written a second time, with the escape test, in the vector lanes'
-// hand-written loops (avx/PowerLoops.h, PowerLoops128.h), operation for operation as below; the
-// kernel tests hold those loops to the same pictures as the scalar lanes.
+// Formulas 1 to 4 are written a second time, with the escape test, in the vector lanes'
+// hand-written loops (avx/PowerLoops.h, avx/LambdaLoops.h, PowerLoops128.h), operation for
+// operation as below; the kernel tests hold those loops to the same pictures as the scalar lanes.
 
 // Formula 2: z <- z^2 + c.
 template <class Lane>

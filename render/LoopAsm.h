@@ -1,10 +1,10 @@
 #pragma once
 
-// What the hand-written escape loops of the vector lanes share (avx/PowerLoops.h for the
-// 256-bit lanes, PowerLoops128.h for the 128-bit ones): how they count their steps, what they
-// answer and how they end. Every loop starts its step count `made` at 0, runs the steps at
-// label 1 until a test fails or the count reaches `end`, and answers in `which` the group whose
-// test failed (0, 1, 2) or ZORB_LOOP_END_REACHED.
+// What the hand-written escape loops of the vector lanes share (avx/PowerLoops.h and
+// avx/LambdaLoops.h for the 256-bit lanes, PowerLoops128.h for the 128-bit ones): how they count
+// their steps, what they answer and how they end. Every loop starts its step count `made` at 0,
+// runs the steps at label 1 until a test fails or the count reaches `end`, and answers in
+// `which` the group whose test failed (0, 1, 2) or ZORB_LOOP_END_REACHED.
 
 #define ZORB_LOOP_STR2(x) #x
 #define ZORB_LOOP_STR(x) ZORB_LOOP_STR2(x)
