@@ -58,14 +58,11 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
     "mova" S " %[" Y "], %%xmm13\n\t"                                                               \
     "mul" S " %[" Y "], %%xmm13\n\t"
 
-// The escape test on the squares in xmm12 and xmm13, through the registers SIZE and SPARE:
-// |z|^2 into the last value where the previous test was inside (a select written as
-// last ^ ((last ^ |z|^2) & previous), which keeps the previous mask), the lanes inside counted
-// and made the previous mask. The mask goes through `which`, which the loop sets only on its
-// way out.
-#define ZORB_SSE_ESCAPE_TEST(S, SUB, SIZE, SPARE, LAST, PREVIOUS, COUNTS, EXIT)                     \
-    "mova" S " %%xmm12, " SIZE "\n\t"                                                               \
-    "add" S " %%xmm13, " SIZE "\n\t"                                                                \
+// The escape test on |z|^2 in the register SIZE, through the register SPARE: |z|^2 into the last
+// value where the previous test was inside (a select written as last ^ ((last ^ |z|^2) & previous),
+// which keeps the previous mask), the lanes inside counted and made the previous mask. The mask
+// goes through `which`, which the loop sets only on its way out.
+#define ZORB_SSE_SIZE_TEST(S, SUB, SIZE, SPARE, LAST, PREVIOUS, COUNTS, EXIT)                       \
     "mova" S " " SIZE ", " SPARE "\n\t"                                                             \
     "xor" S " %[" LAST "], " SPARE "\n\t"                                                           \
     "and" S " %[" PREVIOUS "], " SPARE "\n\t"                                                       \
@@ -76,6 +73,16 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
     "test %k[which], %k[which]\n\t"                                                                 \
     "jz " EXIT "\n\t"                                                                               \
     "mova" S " " SIZE ", %[" PREVIOUS "]\n\t"
+
+// |z|^2 from the squares in xmm12 and xmm13 into the register SIZE.
+#define ZORB_SSE_SIZE(S, SIZE)                                                                      \
+    "mova" S " %%xmm12, " SIZE "\n\t"                                                               \
+    "add" S " %%xmm13, " SIZE "\n\t"
+
+// The escape test on the squares in xmm12 and xmm13.
+#define ZORB_SSE_ESCAPE_TEST(S, SUB, SIZE, SPARE, LAST, PREVIOUS, COUNTS, EXIT)                     \
+    ZORB_SSE_SIZE(S, SIZE)                                                                          \
+    ZORB_SSE_SIZE_TEST(S, SUB, SIZE, SPARE, LAST, PREVIOUS, COUNTS, EXIT)
 
 // The test of the powers' steps, which leaves x^2 in xmm12 and y^2 in xmm13 for the step.
 #define ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                   \
@@ -172,49 +179,55 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
 
 // One group's steps of the lambda map, z <- lambda (z - z^2), lambda = a + d i, as the lone loop
 // runs the powers': ((((x a - y d) - x^2 a) + g d) + y^2 a) + g d and
-// ((((x d + y a) - g a) - x^2 d) - g a) + y^2 d, with g = x y (LambdaFormula), in xmm15 and in
-// y. Its step needs six registers of its own, xmm10 to xmm15. The step's chains are long, one
-// sum after another, so they start before the test: a group whose test fails is finished, and
-// its z is not looked at again. In this order the loop models well on every processor; in the
-// order of the formula it is twice as slow on some (llvm-mca: their floating-point scheduler
-// fills with the test's operations of the next step).
+// ((((x d + y a) - g a) - x^2 d) - g a) + y^2 d, with g = x y (LambdaFormula), summed in x and y
+// themselves. Its step needs eight registers of its own, xmm6, xmm7 and xmm10 to xmm15. The step's chains are
+// long, one sum after another, and on processors that run the step on two ports the products
+// that start them are in one another's way; so the whole step comes before the test (a group
+// whose test fails is finished, and its z is not looked at again), |z|^2 is taken from the
+// squares before they are used up, and the products are issued in the order the chains need
+// them. Other orders model slower (llvm-mca): the compiler's by up to 1.4x on one processor
+// family, sums kept in copies of x and y (a move on each chain) by 1.06x on the other.
 #define ZORB_LAMBDA_LONE_LOOP(S, SUB)                                                               \
     __asm__(ZORB_LOOP_HEAD("")                                                                      \
-            "mova" S " %[y], %%xmm14\n\t"                                                           \
-            "mul" S " %[x], %%xmm14\n\t"                                                            \
+            "mova" S " %[x], %%xmm12\n\t"                                                           \
             "mova" S " %[y], %%xmm10\n\t"                                                           \
+            "mul" S " %[x], %%xmm12\n\t"                                                            \
             "mul" S " %[d], %%xmm10\n\t"                                                            \
-            ZORB_SSE_SQUARES(S, "x", "y")                                                           \
+            "mova" S " %[y], %%xmm14\n\t"                                                           \
             "mova" S " %[x], %%xmm15\n\t"                                                           \
-            "mul" S " %[a], %%xmm15\n\t"                                                            \
-            "mul" S " %[a], %[y]\n\t"                                                               \
-            "mul" S " %[d], %[x]\n\t"                                                               \
-            "add" S " %[x], %[y]\n\t"                                                               \
-            "sub" S " %%xmm10, %%xmm15\n\t"                                                         \
-            ZORB_SSE_ESCAPE_TEST(S, SUB, "%%xmm11", "%%xmm10", "last", "previous", "counts", "2f")  \
-            "mova" S " %%xmm14, %%xmm11\n\t"                                                        \
-            "mul" S " %[d], %%xmm11\n\t"                                                            \
+            "mul" S " %[x], %%xmm14\n\t"                                                            \
+            "mova" S " %%xmm12, %%xmm11\n\t"                                                        \
+            "mul" S " %[d], %%xmm15\n\t"                                                            \
+            "mova" S " %%xmm14, %%xmm6\n\t"                                                         \
+            "mul" S " %[d], %%xmm6\n\t"                                                             \
+            "mova" S " %[y], %%xmm13\n\t"                                                           \
             "mul" S " %[a], %%xmm14\n\t"                                                            \
+            "mul" S " %[a], %[x]\n\t"                                                               \
+            "sub" S " %%xmm10, %[x]\n\t"                                                            \
+            "mova" S " %[a], %%xmm7\n\t"                                                            \
+            "mul" S " %[y], %%xmm13\n\t"                                                            \
+            "mul" S " %%xmm12, %%xmm7\n\t"                                                          \
+            "mul" S " %[a], %[y]\n\t"                                                               \
             "mova" S " %[a], %%xmm10\n\t"                                                           \
-            "mul" S " %%xmm12, %%xmm10\n\t"                                                         \
+            "add" S " %%xmm15, %[y]\n\t"                                                            \
             "mul" S " %[d], %%xmm12\n\t"                                                            \
+            "add" S " %%xmm13, %%xmm11\n\t"                                                         \
             "sub" S " %%xmm14, %[y]\n\t"                                                            \
-            "sub" S " %%xmm10, %%xmm15\n\t"                                                         \
             "sub" S " %%xmm12, %[y]\n\t"                                                            \
-            "add" S " %%xmm11, %%xmm15\n\t"                                                         \
-            "mova" S " %[a], %%xmm10\n\t"                                                           \
-            "mul" S " %%xmm13, %%xmm10\n\t"                                                         \
-            "mul" S " %[d], %%xmm13\n\t"                                                            \
             "sub" S " %%xmm14, %[y]\n\t"                                                            \
-            "add" S " %%xmm10, %%xmm15\n\t"                                                         \
+            "sub" S " %%xmm7, %[x]\n\t"                                                             \
+            "add" S " %%xmm6, %[x]\n\t"                                                             \
+            "mul" S " %%xmm13, %%xmm10\n\t"                                                         \
+            "add" S " %%xmm10, %[x]\n\t"                                                            \
+            "mul" S " %[d], %%xmm13\n\t"                                                            \
+            "add" S " %%xmm6, %[x]\n\t"                                                             \
             "add" S " %%xmm13, %[y]\n\t"                                                            \
-            "add" S " %%xmm11, %%xmm15\n\t"                                                         \
-            "mova" S " %%xmm15, %[x]\n\t"                                                           \
+            ZORB_SSE_SIZE_TEST(S, SUB, "%%xmm11", "%%xmm10", "last", "previous", "counts", "2f")    \
             ZORB_LOOP_END_ONE                                                                       \
             : ZORB_SSE_LONE_STATE                                                                   \
             : [a] "x"(a.value_), [d] "x"(d.value_), [bound] "m"(kPowerLoopConstants.bound),         \
               [end] "r"(end)                                                                        \
-            : "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc")
+            : "xmm6", "xmm7", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
 // The body of a loop member: LOOP with the step of z^kPower + c.
 #define ZORB_SSE_LOOP_RUN(LOOP, S, SUB)                                                             \
