@@ -15,12 +15,13 @@
 // Test and Iterate does; operands of a sum or product may come in either order, which rounds
 // alike, and a product by two is the sum of the value with itself, which rounds alike too.
 //
-// A group's orbit, last value, previous mask and counts take five registers and the test and
-// step xmm12 to xmm15. The loops read their constants from memory (SSE2 needs them 16-byte
-// aligned, as the lane types are), which spares setting them up for every run. The pair loop
-// reads its points from memory too: it takes them by value, so that it reads copies on the stack
-// and the groups themselves can stay in registers around it. The lone loop holds its point in
-// registers. 64-bit code only: 32-bit code has eight registers.
+// A group's orbit, last value, previous mask and counts take five registers; the pair loop's test
+// and step take xmm12 to xmm15, the lone loop's, which has registers to spare, xmm10 to xmm15
+// (the lambda map's xmm6 and xmm7 too). The loops read their constants from memory (SSE2 needs
+// them 16-byte aligned, as the lane types are), which spares setting them up for every run. The
+// pair loop reads its points from memory too: it takes them by value, so that it reads copies on
+// the stack and the groups themselves can stay in registers around it. The lone loop holds its
+// point in registers. 64-bit code only: 32-bit code has eight registers.
 //
 // S is the instruction suffix ("ps" or "pd"), SUB the integer subtraction of the counts ("psubd"
 // or "psubq"). X, Y, LAST, PREVIOUS, COUNTS name the group's operands and CRE, CIM its point's;
@@ -152,12 +153,12 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
             STEP(S, SUB, "xb", "yb", "lastb", "previousb", "countsb", "%[creb]", "%[cimb]", "3f")   \
             ZORB_LOOP_END_TWO                                                                       \
             : [xa] "+x"(xa.value_), [ya] "+x"(ya.value_), [lasta] "+x"(lasta.value_),               \
-              [previousa] "+x"(previousa.value_), [countsa] "+x"(countsa.value), [xb] "+x"(xb.value_), \
+              [previousa] "+x"(previousa.value_), [countsa] "+x"(countsa.value), [xb] "+x"(xb.value_),\
               [yb] "+x"(yb.value_), [lastb] "+x"(lastb.value_), [previousb] "+x"(previousb.value_), \
               [countsb] "+x"(countsb.value), [made] "=&r"(made), [which] "=&r"(which)               \
             : [crea] "m"(cRea.value_), [cima] "m"(cIma.value_), [creb] "m"(cReb.value_),            \
               [cimb] "m"(cImb.value_), [bound] "m"(kPowerLoopConstants.bound),                      \
-              [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end) \
+              [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end)\
             : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
 // A lone group's operands that its loop changes: its orbit, last value, previous mask and
@@ -167,26 +168,96 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
         [previous] "+x"(previous.value_), [counts] "+x"(counts.value), [made] "=&r"(made),          \
         [which] "=&r"(which)
 
+// A lone group's steps of z^2 + c, z^3 + c and z^4 + c, as Iterate makes them, with |z|^2 left in
+// xmm14 for the test. The lone loop has registers to spare, so its steps differ from the pair's:
+// the squares are taken in x and y themselves and the sums made there, with no copy on a chain
+// (a cycle each on some processors), and the whole step comes before the test (a group whose
+// test fails is finished, and its z is not looked at again). Their order is the one that models
+// fastest on both processor families of some hundreds tried (llvm-mca): as fast as the pair's
+// step run alone or faster on every model, by up to 1.15x.
+
+// (x^2 - y^2) + cRe and (2x) y + cIm.
+#define ZORB_SSE_LONE_SQUARE_STEP(S)                                                                \
+    "mova" S " %[x], %%xmm15\n\t"                                                                   \
+    "add" S " %[x], %%xmm15\n\t"                                                                    \
+    "mul" S " %[y], %%xmm15\n\t"                                                                    \
+    "mul" S " %[x], %[x]\n\t"                                                                       \
+    "mul" S " %[y], %[y]\n\t"                                                                       \
+    "mova" S " %[x], %%xmm14\n\t"                                                                   \
+    "add" S " %[y], %%xmm14\n\t"                                                                    \
+    "sub" S " %[y], %[x]\n\t"                                                                       \
+    "add" S " %[cre], %[x]\n\t"                                                                     \
+    "mova" S " %[cim], %[y]\n\t"                                                                    \
+    "add" S " %%xmm15, %[y]\n\t"
+
+// ((x^2 - y^2) x - (2x) y^2) + cRe and ((2 x^2 + (x^2 - y^2)) y) + cIm.
+#define ZORB_SSE_LONE_CUBE_STEP(S)                                                                  \
+    "mova" S " %[y], %%xmm11\n\t"                                                                   \
+    "mul" S " %[y], %[y]\n\t"                                                                       \
+    "mova" S " %[x], %%xmm10\n\t"                                                                   \
+    "mova" S " %[x], %%xmm15\n\t"                                                                   \
+    "add" S " %[x], %%xmm15\n\t"                                                                    \
+    "mul" S " %[x], %[x]\n\t"                                                                       \
+    "mova" S " %[x], %%xmm14\n\t"                                                                   \
+    "mul" S " %[y], %%xmm15\n\t"                                                                    \
+    "mova" S " %[x], %%xmm12\n\t"                                                                   \
+    "add" S " %%xmm12, %%xmm12\n\t"                                                                 \
+    "sub" S " %[y], %[x]\n\t"                                                                       \
+    "add" S " %[y], %%xmm14\n\t"                                                                    \
+    "mova" S " %[cim], %[y]\n\t"                                                                    \
+    "add" S " %[x], %%xmm12\n\t"                                                                    \
+    "mul" S " %%xmm10, %[x]\n\t"                                                                    \
+    "sub" S " %%xmm15, %[x]\n\t"                                                                    \
+    "add" S " %[cre], %[x]\n\t"                                                                     \
+    "mul" S " %%xmm12, %%xmm11\n\t"                                                                 \
+    "add" S " %%xmm11, %[y]\n\t"
+
+// ((y^4 + x^4) - (6 x^2) y^2) + cRe and (((4x) y) (x^2 - y^2)) + cIm.
+#define ZORB_SSE_LONE_FOURTH_STEP(S)                                                                \
+    "mova" S " %[six], %%xmm11\n\t"                                                                 \
+    "mova" S " %[four], %%xmm15\n\t"                                                                \
+    "mul" S " %[x], %%xmm15\n\t"                                                                    \
+    "mul" S " %[x], %[x]\n\t"                                                                       \
+    "mova" S " %[x], %%xmm12\n\t"                                                                   \
+    "mul" S " %[x], %%xmm12\n\t"                                                                    \
+    "mul" S " %[x], %%xmm11\n\t"                                                                    \
+    "mul" S " %[y], %%xmm15\n\t"                                                                    \
+    "mova" S " %[x], %%xmm14\n\t"                                                                   \
+    "mul" S " %[y], %[y]\n\t"                                                                       \
+    "mova" S " %[y], %%xmm13\n\t"                                                                   \
+    "mul" S " %[y], %%xmm11\n\t"                                                                    \
+    "mul" S " %[y], %%xmm13\n\t"                                                                    \
+    "add" S " %[y], %%xmm14\n\t"                                                                    \
+    "sub" S " %[y], %[x]\n\t"                                                                       \
+    "add" S " %%xmm12, %%xmm13\n\t"                                                                 \
+    "sub" S " %%xmm11, %%xmm13\n\t"                                                                 \
+    "mova" S " %[cim], %[y]\n\t"                                                                    \
+    "mul" S " %%xmm15, %[x]\n\t"                                                                    \
+    "add" S " %[x], %[y]\n\t"                                                                       \
+    "mova" S " %[cre], %[x]\n\t"                                                                    \
+    "add" S " %%xmm13, %[x]\n\t"
+
 // Runs one group's steps as the pair loop runs two; `which` is 0 or ZORB_LOOP_END_REACHED.
 #define ZORB_LONE_LOOP(S, SUB, STEP)                                                                \
     __asm__(ZORB_LOOP_HEAD("")                                                                      \
-            STEP(S, SUB, "x", "y", "last", "previous", "counts", "%[cre]", "%[cim]", "2f")          \
+            STEP(S)                                                                                 \
+            ZORB_SSE_SIZE_TEST(S, SUB, "%%xmm14", "%%xmm13", "last", "previous", "counts", "2f")    \
             ZORB_LOOP_END_ONE                                                                       \
             : ZORB_SSE_LONE_STATE                                                                   \
             : [cre] "x"(cRe.value_), [cim] "x"(cIm.value_), [bound] "m"(kPowerLoopConstants.bound), \
-              [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end) \
-            : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
+              [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end)\
+            : "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
 // One group's steps of the lambda map, z <- lambda (z - z^2), lambda = a + d i, as the lone loop
 // runs the powers': ((((x a - y d) - x^2 a) + g d) + y^2 a) + g d and
 // ((((x d + y a) - g a) - x^2 d) - g a) + y^2 d, with g = x y (LambdaFormula), summed in x and y
-// themselves. Its step needs eight registers of its own, xmm6, xmm7 and xmm10 to xmm15. The step's chains are
-// long, one sum after another, and on processors that run the step on two ports the products
-// that start them are in one another's way; so the whole step comes before the test (a group
-// whose test fails is finished, and its z is not looked at again), |z|^2 is taken from the
-// squares before they are used up, and the products are issued in the order the chains need
-// them. Other orders model slower (llvm-mca): the compiler's by up to 1.4x on one processor
-// family, sums kept in copies of x and y (a move on each chain) by 1.06x on the other.
+// themselves. Its step needs eight registers of its own, xmm6, xmm7 and xmm10 to xmm15. The
+// step's chains are long, one sum after another, and on processors that run the step on two
+// ports the products that start them are in one another's way; so the whole step comes before
+// the test, as the powers' does, |z|^2 is taken from the squares before they are used up, and
+// the products are issued in the order the chains need them. Other orders model slower
+// (llvm-mca): the compiler's by up to 1.4x on one processor family, sums kept in copies of x and
+// y (a move on each chain) by 1.06x on the other.
 #define ZORB_LAMBDA_LONE_LOOP(S, SUB)                                                               \
     __asm__(ZORB_LOOP_HEAD("")                                                                      \
             "mova" S " %[x], %%xmm12\n\t"                                                           \
@@ -229,10 +300,9 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
               [end] "r"(end)                                                                        \
             : "xmm6", "xmm7", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
-// The body of a loop member: LOOP with the step of z^kPower + c.
-#define ZORB_SSE_LOOP_RUN(LOOP, S, SUB)                                                             \
-    ZORB_LOOP_RUN_POWER(LOOP(S, SUB, ZORB_SSE_SQUARE_STEP), LOOP(S, SUB, ZORB_SSE_CUBE_STEP),       \
-                        LOOP(S, SUB, ZORB_SSE_FOURTH_STEP))
+// The body of a loop member: LOOP with the step of z^kPower + c, SQUARE, CUBE or FOURTH.
+#define ZORB_SSE_LOOP_RUN(LOOP, S, SUB, SQUARE, CUBE, FOURTH)                                       \
+    ZORB_LOOP_RUN_POWER(LOOP(S, SUB, SQUARE), LOOP(S, SUB, CUBE), LOOP(S, SUB, FOURTH))
 
 // The lane's members: the loops of z^kPower + c (2, 3 or 4) for two groups and for one, the
 // lambda map's for one, and the constants they read. E is the element type, SUB as above.
@@ -245,7 +315,8 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
         LANE& lastb, LANE& previousb, Counter& countsb, LANE cRea, LANE cIma, LANE cReb, LANE cImb, \
         uint64_t end, uint64_t& steps)                                                              \
     {                                                                                               \
-        ZORB_SSE_LOOP_RUN(ZORB_PAIR_LOOP, S, SUB);                                                  \
+        ZORB_SSE_LOOP_RUN(ZORB_PAIR_LOOP, S, SUB, ZORB_SSE_SQUARE_STEP, ZORB_SSE_CUBE_STEP,         \
+                          ZORB_SSE_FOURTH_STEP);                                                    \
     }                                                                                               \
     template <int kPower>                                                                           \
     __attribute__((always_inline)) static int PowerLoopLone(LANE& x, LANE& y, LANE& last,           \
@@ -253,7 +324,8 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
                                                             LANE cRe, LANE cIm, uint64_t end,       \
                                                             uint64_t& steps)                        \
     {                                                                                               \
-        ZORB_SSE_LOOP_RUN(ZORB_LONE_LOOP, S, SUB);                                                  \
+        ZORB_SSE_LOOP_RUN(ZORB_LONE_LOOP, S, SUB, ZORB_SSE_LONE_SQUARE_STEP,                        \
+                          ZORB_SSE_LONE_CUBE_STEP, ZORB_SSE_LONE_FOURTH_STEP);                      \
     }                                                                                               \
     __attribute__((always_inline)) static int LambdaLoopLone(LANE& x, LANE& y, LANE& last,          \
                                                              LANE& previous, Counter& counts,       \
