@@ -52,13 +52,6 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
 
 } // namespace ZORB_KERNEL_NAMESPACE
 
-// x^2 into xmm12 and y^2 into xmm13.
-#define ZORB_SSE_SQUARES(S, X, Y)                                                                   \
-    "mova" S " %[" X "], %%xmm12\n\t"                                                               \
-    "mul" S " %[" X "], %%xmm12\n\t"                                                                \
-    "mova" S " %[" Y "], %%xmm13\n\t"                                                               \
-    "mul" S " %[" Y "], %%xmm13\n\t"
-
 // The escape test on |z|^2 in the register SIZE, through the register SPARE: |z|^2 into the last
 // value where the previous test was inside (a select written as last ^ ((last ^ |z|^2) & previous),
 // which keeps the previous mask), the lanes inside counted and made the previous mask. The mask
@@ -75,20 +68,16 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
     "jz " EXIT "\n\t"                                                                               \
     "mova" S " " SIZE ", %[" PREVIOUS "]\n\t"
 
-// |z|^2 from the squares in xmm12 and xmm13 into the register SIZE.
-#define ZORB_SSE_SIZE(S, SIZE)                                                                      \
-    "mova" S " %%xmm12, " SIZE "\n\t"                                                               \
-    "add" S " %%xmm13, " SIZE "\n\t"
-
-// The escape test on the squares in xmm12 and xmm13.
-#define ZORB_SSE_ESCAPE_TEST(S, SUB, SIZE, SPARE, LAST, PREVIOUS, COUNTS, EXIT)                     \
-    ZORB_SSE_SIZE(S, SIZE)                                                                          \
-    ZORB_SSE_SIZE_TEST(S, SUB, SIZE, SPARE, LAST, PREVIOUS, COUNTS, EXIT)
-
-// The test of the powers' steps, which leaves x^2 in xmm12 and y^2 in xmm13 for the step.
+// The pair loop's test: x^2 into xmm12 and y^2 into xmm13, which it leaves there for the step,
+// and |z|^2 through xmm14 and xmm15.
 #define ZORB_SSE_TEST(S, SUB, X, Y, LAST, PREVIOUS, COUNTS, EXIT)                                   \
-    ZORB_SSE_SQUARES(S, X, Y)                                                                       \
-    ZORB_SSE_ESCAPE_TEST(S, SUB, "%%xmm14", "%%xmm15", LAST, PREVIOUS, COUNTS, EXIT)
+    "mova" S " %[" X "], %%xmm12\n\t"                                                               \
+    "mul" S " %[" X "], %%xmm12\n\t"                                                                \
+    "mova" S " %[" Y "], %%xmm13\n\t"                                                               \
+    "mul" S " %[" Y "], %%xmm13\n\t"                                                                \
+    "mova" S " %%xmm12, %%xmm14\n\t"                                                                \
+    "add" S " %%xmm13, %%xmm14\n\t"                                                                 \
+    ZORB_SSE_SIZE_TEST(S, SUB, "%%xmm14", "%%xmm15", LAST, PREVIOUS, COUNTS, EXIT)
 
 // DEST = VALUE + POINT (cRe or cIm). The point is moved into DEST first, off the step's chain,
 // rather than added from memory: so the pair loops model up to twice as fast on some processors
