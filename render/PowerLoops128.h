@@ -142,12 +142,12 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
             STEP(S, SUB, "xb", "yb", "lastb", "previousb", "countsb", "%[creb]", "%[cimb]", "3f")   \
             ZORB_LOOP_END_TWO                                                                       \
             : [xa] "+x"(xa.value_), [ya] "+x"(ya.value_), [lasta] "+x"(lasta.value_),               \
-              [previousa] "+x"(previousa.value_), [countsa] "+x"(countsa.value), [xb] "+x"(xb.value_),\
+              [previousa] "+x"(previousa.value_), [countsa] "+x"(countsa.value), [xb] "+x"(xb.value_), \
               [yb] "+x"(yb.value_), [lastb] "+x"(lastb.value_), [previousb] "+x"(previousb.value_), \
               [countsb] "+x"(countsb.value), [made] "=&r"(made), [which] "=&r"(which)               \
             : [crea] "m"(cRea.value_), [cima] "m"(cIma.value_), [creb] "m"(cReb.value_),            \
               [cimb] "m"(cImb.value_), [bound] "m"(kPowerLoopConstants.bound),                      \
-              [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end)\
+              [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end) \
             : "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
 // A lone group's operands that its loop changes: its orbit, last value, previous mask and
@@ -234,7 +234,7 @@ constexpr PowerLoopConstants<E, kWidth> MakePowerLoopConstants()
             ZORB_LOOP_END_ONE                                                                       \
             : ZORB_SSE_LONE_STATE                                                                   \
             : [cre] "x"(cRe.value_), [cim] "x"(cIm.value_), [bound] "m"(kPowerLoopConstants.bound), \
-              [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end)\
+              [four] "m"(kPowerLoopConstants.four), [six] "m"(kPowerLoopConstants.six), [end] "r"(end) \
             : "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc")
 
 // One group's steps of the lambda map, z <- lambda (z - z^2), lambda = a + d i, as the lone loop
