@@ -4,7 +4,8 @@
 // unit compiled like that set's kernels, after its lane headers (and after ZORB_KERNELS_128
 // where that applies): everything here lands in the unit's kernel namespace (see
 // render/KernelNamespace.h), so no copy built with vector flags can stand in for another's.
-// Nothing here uses the standard library's templates for the same reason.
+// For the same reason nothing here instantiates functions of the standard library but the
+// flag's atomic operations, which are always inlined.
 
 #include <atomic>
 #include <cstdint>
