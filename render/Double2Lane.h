@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <emmintrin.h>
 
+#include "render/EscapeTally.h"
 #include "render/KernelNamespace.h"
-#include "render/PowerLoops128.h"
 #include "render/RenderRunningFlag.h"
 
 #if !defined(__SSE2__)
@@ -21,6 +21,10 @@ public:
     using Element = double;
     using Count = uint64_t;
     static constexpr int kWidth = 2;
+    using Tally = MaskTally<Double2Lane>;
+    // Two groups' z, last values, masks and counters fill ten of the sixteen vector registers of
+    // 64-bit code; 32-bit code has eight.
+    static constexpr int kGroupsAtOnce = sizeof(void*) == 8 ? 2 : 1;
 
     struct Counter {
         __m128i value = _mm_setzero_si128();
@@ -54,13 +58,16 @@ public:
     static bool AllLanesSet(Double2Lane mask) { return _mm_movemask_pd(mask.value_) == 0x3; }
     void Sqrt() { value_ = _mm_sqrt_pd(value_); }
 
-    // Makes the value a new one to the compiler. Values set up before the client calls of a
-    // group would otherwise be given a stack slot for the whole loop that follows the calls.
-    static void Renew(Double2Lane& lane) { __asm__("" : "+x"(lane.value_)); }
-
-    // z^2 + c, z^3 + c or z^4 + c steps with their escape tests for two groups or one,
-    // registers allotted by hand.
-    ZORB_SSE_POWER_LOOPS("pd", "psubq", Double2Lane, double)
+    // Makes the value a new one to the compiler, which would otherwise keep a value copied out
+    // of a group's record in the record's memory for the whole loop. The asm works on a copy: with
+    // the lane itself as its operand, a lane inside a larger record pins the whole record to
+    // memory.
+    static void Renew(Double2Lane& lane)
+    {
+        __m128d value = lane.value_;
+        __asm__("" : "+x"(value));
+        lane.value_ = value;
+    }
 
     static bool IsRenderRunning() { return RenderRunningFlag.load(std::memory_order_relaxed); }
 

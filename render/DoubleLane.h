@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "render/EscapeTally.h"
 #include "render/KernelNamespace.h"
 #include "render/RenderRunningFlag.h"
 
@@ -15,6 +16,9 @@ public:
     using Element = double;
     using Count = uint64_t;
     static constexpr int kWidth = 1;
+    using Tally = MaskTally<DoubleLane>;
+    // One pixel at a time: the scalar kernels are the fallback, kept as plain as the loop.
+    static constexpr int kGroupsAtOnce = 1;
 
     struct Counter {
         Count value = 0;
@@ -52,6 +56,9 @@ public:
     }
     static bool AllLanesSet(DoubleLane mask) { return mask.value_ != 0.0; }
     void Sqrt() { value_ = __builtin_sqrt(value_); }
+
+    // Vector lanes make a copied value new to the compiler here; a scalar one needs nothing.
+    static void Renew(DoubleLane&) {}
 
     static bool IsRenderRunning() { return RenderRunningFlag.load(std::memory_order_relaxed); }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <emmintrin.h>
 
+#include "render/EscapeTally.h"
 #include "render/KernelNamespace.h"
-#include "render/PowerLoops128.h"
 #include "render/RenderRunningFlag.h"
 
 #if !defined(__SSE2__)
@@ -22,6 +22,10 @@ public:
     using Element = float;
     using Count = uint32_t;
     static constexpr int kWidth = 4;
+    using Tally = MaskTally<Float4Lane>;
+    // Two groups' z, last values, masks and counters fill ten of the sixteen vector registers of
+    // 64-bit code; 32-bit code has eight.
+    static constexpr int kGroupsAtOnce = sizeof(void*) == 8 ? 2 : 1;
 
     struct Counter {
         __m128i value = _mm_setzero_si128();
@@ -57,13 +61,16 @@ public:
     static bool AllLanesSet(Float4Lane mask) { return _mm_movemask_ps(mask.value_) == 0xF; }
     void Sqrt() { value_ = _mm_sqrt_ps(value_); }
 
-    // Makes the value a new one to the compiler. Values set up before the client calls of a
-    // group would otherwise be given a stack slot for the whole loop that follows the calls.
-    static void Renew(Float4Lane& lane) { __asm__("" : "+x"(lane.value_)); }
-
-    // z^2 + c, z^3 + c or z^4 + c steps with their escape tests for two groups or one,
-    // registers allotted by hand.
-    ZORB_SSE_POWER_LOOPS("ps", "psubd", Float4Lane, float)
+    // Makes the value a new one to the compiler, which would otherwise keep a value copied out
+    // of a group's record in the record's memory for the whole loop. The asm works on a copy: with
+    // the lane itself as its operand, a lane inside a larger record pins the whole record to
+    // memory.
+    static void Renew(Float4Lane& lane)
+    {
+        __m128 value = lane.value_;
+        __asm__("" : "+x"(value));
+        lane.value_ = value;
+    }
 
     static bool IsRenderRunning() { return RenderRunningFlag.load(std::memory_order_relaxed); }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "render/EscapeTally.h"
 #include "render/KernelNamespace.h"
 #include "render/RenderRunningFlag.h"
 #include "render/Stored.h"
@@ -20,6 +21,9 @@ public:
     using Element = float;
     using Count = uint32_t;
     static constexpr int kWidth = 1;
+    using Tally = MaskTally<FloatLane>;
+    // One pixel at a time: the scalar kernels are the fallback, kept as plain as the loop.
+    static constexpr int kGroupsAtOnce = 1;
 
     struct Counter {
         Count value = 0;
@@ -57,6 +61,9 @@ public:
     }
     static bool AllLanesSet(FloatLane mask) { return mask.value_ != 0.0f; }
     void Sqrt() { value_ = Stored(__builtin_sqrtf(value_)); }
+
+    // Vector lanes make a copied value new to the compiler here; a scalar one needs nothing.
+    static void Renew(FloatLane&) {}
 
     static bool IsRenderRunning() { return RenderRunningFlag.load(std::memory_order_relaxed); }
 

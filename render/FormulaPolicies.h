@@ -17,6 +17,10 @@ class LambdaFormula {
     using E = typename Lane::Element;
 
 public:
+    // Two groups side by side: the step's six products and ten sums leave no registers for a
+    // third group's state.
+    static constexpr int kGroupsAtOnce = 2;
+
     // Lambda is rounded once per kernel call into the policy object, which lives on the
     // kernel's stack: a float and a double render running at the same time (the window and the
     // large-picture saver) each keep their own rounding.
@@ -31,9 +35,6 @@ public:
         orbit.zIm = orbit.cIm;
     }
     static bool IsKnownInside(const OrbitState<Lane>&) { return false; }
-    // Lambda's parts as Iterate uses them, for the lanes' own loops.
-    const Lane& LambdaRe() const { return lambdaRe_; }
-    const Lane& LambdaIm() const { return lambdaIm_; }
     void Iterate(OrbitState<Lane>& orbit) const
     {
         const Lane x = orbit.zRe;
@@ -52,9 +53,13 @@ private:
     Lane lambdaIm_;
 };
 
-// Formulas 1 to 4 are written a second time, with the escape test, in the vector lanes'
-// hand-written loops (avx/PowerLoops.h, avx/LambdaLoops.h, PowerLoops128.h), operation for
-// operation as below; the kernel tests hold those loops to the same pictures as the scalar lanes.
+// The powers' steps are written a second time, with the escape test, in the 256-bit lanes'
+// three-group loops (avx/PowerLoops.h), operation for operation as below; the loop tests hold
+// those loops to these.
+
+// Three groups side by side where the lane can hold them: the powers' steps are short chains,
+// and a third group's fills the processor where two leave it idle.
+constexpr int kPowerGroupsAtOnce = 3;
 
 // Formula 2: z <- z^2 + c.
 template <class Lane>
@@ -62,8 +67,9 @@ class Power2Formula {
     using E = typename Lane::Element;
 
 public:
-    // The power, for lanes that run this formula's loop from their own code (PowerLoopThree).
+    // The power, for the loops written out for it.
     static constexpr int kPower = 2;
+    static constexpr int kGroupsAtOnce = kPowerGroupsAtOnce;
 
     static void Init() {}
     static void InitZ(OrbitState<Lane>&) {}
@@ -113,6 +119,7 @@ class Power3Formula {
 
 public:
     static constexpr int kPower = 3;
+    static constexpr int kGroupsAtOnce = kPowerGroupsAtOnce;
     static void Init() {}
     static void InitZ(OrbitState<Lane>&) {}
     static bool IsKnownInside(const OrbitState<Lane>&) { return false; }
@@ -135,6 +142,7 @@ class Power4Formula {
 
 public:
     static constexpr int kPower = 4;
+    static constexpr int kGroupsAtOnce = kPowerGroupsAtOnce;
     static void Init() {}
     static void InitZ(OrbitState<Lane>&) {}
     static bool IsKnownInside(const OrbitState<Lane>&) { return false; }
@@ -158,6 +166,9 @@ class ExpFormula {
     using E = typename Lane::Element;
 
 public:
+    // One group at a time: the step is library calls, lane by lane, with nothing to interleave.
+    static constexpr int kGroupsAtOnce = 1;
+
     static void Init() {}
     static void InitZ(OrbitState<Lane>& orbit)
     {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
 #include <utility>
 
 #include "render/EscapeGroup.h"
@@ -16,31 +15,11 @@
 // The escape-time loop, written once over a formula policy and a lane type. Include it only
 // from a unit that instantiates kernels (see KernelNamespace.h).
 //
-// Which loop a group of a row takes (EscapeGroup.h), by lane kind:
-// - FloatLane and DoubleLane, every lane in 32-bit code (eight vector registers), and exp(z)
-//   on every lane (its library calls leave nothing to interleave): one group at a time,
-//   RunGroup.
-// - Float4Lane and Double2Lane in 64-bit code: two groups side by side, RunGroupPair; a row's
-//   odd last group alone, RunGroup. For z^2, z^3 and z^4 + c both through the lane's
-//   hand-written loops (PowerLoops128.h).
-// - Float8Lane and Double4Lane in 64-bit code: groups in flight, RenderRowInFlight. For z^2,
-//   z^3 and z^4 + c three at once through the lane's hand-written loop (RunThree,
-//   avx/PowerLoops.h), for the lambda map two (RunTwo, avx/LambdaLoops.h); fewer as the row
-//   runs out (RunTwo, and a group left alone RunOne), again through the lane's own loops (z^4's
-//   pair aside).
-// Every loop makes at most kStepsBetweenStopChecks steps between two looks at the stop flag.
+// A band is rendered row by row, bottom row first. A row's groups run through the escape loop
+// up to kGroupsAtOnce side by side (EscapeGroup.h): RunOne, RunTwo, or RunThree where the lane
+// runs three groups from its own code (avx/PowerLoops.h). Every loop makes at most
+// kStepsBetweenStopChecks steps between two looks at the stop flag.
 namespace ZORB_KERNEL_NAMESPACE {
-
-// Pairs pay where a step is a chain of inline vector operations and the registers hold two
-// groups' state: not around the exponential's library calls, nor in the eight vector registers
-// of 32-bit code.
-template <class Formula, class Lane>
-constexpr bool kRunsPairs = Lane::kWidth > 1 && !std::is_same_v<Formula, ExpFormula<Lane>> && sizeof(void*) == 8;
-
-// Places that take the row's next group as one finishes, where the group's loop state is small
-// enough (the tally lanes) that copies of it for the run stay in registers.
-template <class Formula, class Lane>
-constexpr bool kRunsGroupsInFlight = kRunsPairs<Formula, Lane> && HasTally<Lane>::value;
 
 // What every group of a band starts from: the band, its client, the formula, and the lanes the
 // groups' points are made of.
@@ -81,20 +60,11 @@ ZORB_KERNEL_INLINE void StartOrbit(const BandContext<Formula, Lane>& context, Or
     context.formula.InitZ(orbit);
 }
 
-// Starts a group's orbit and settles it by the known-inside test or asks for its limit; false
-// when there is nothing to iterate.
-template <class Formula, class Lane>
-ZORB_KERNEL_INLINE bool BeginGroup(const BandContext<Formula, Lane>& context, EscapeGroup<Formula, Lane>& group, int32_t j,
-                                   int32_t y, const Lane& column, const Lane& row)
-{
-    StartOrbit(context, group.orbit, j, y, column, row);
-    return group.Begin(context.formula, context.julia, context.client);
-}
-
 // Hands a finished group's pixels below colEnd to the client, lane 0 first; false once the
-// render has been stopped. Not for a group stopped in its loop: that one hands over nothing.
-template <class Formula, class Lane, class Finished>
-ZORB_KERNEL_INLINE bool ReportGroup(const BandContext<Formula, Lane>& context, const Finished& group, int32_t j, int32_t y)
+// render has been stopped.
+template <class Formula, class Lane>
+ZORB_KERNEL_INLINE bool ReportGroup(const BandContext<Formula, Lane>& context, const GroupResult<Lane>& group, int32_t j,
+                                    int32_t y)
 {
     constexpr int kWidth = Lane::kWidth;
     const int32_t colEnd = context.band->colEnd;
@@ -108,113 +78,62 @@ ZORB_KERNEL_INLINE bool ReportGroup(const BandContext<Formula, Lane>& context, c
     return Lane::IsRenderRunning();
 }
 
-// One row, its groups begun and reported left to right: one at a time, or two side by side
-// where the lane runs pairs and the row has room. False once the render has been stopped.
-template <class Formula, class Lane>
-ZORB_KERNEL_INLINE bool RenderRowGroupByGroup(const BandContext<Formula, Lane>& context, int32_t y, const Lane& row, Lane column)
-{
-    constexpr int kWidth = Lane::kWidth;
-    using Group = EscapeGroup<Formula, Lane>;
-    const int32_t colEnd = context.band->colEnd;
-    for (int32_t j = context.band->colStart; j < colEnd;) {
-        Group first;
-        const bool firstRunning = BeginGroup(context, first, j, y, column, row);
-        column += context.groupStep;
-        if (!kRunsPairs<Formula, Lane> || j + kWidth >= colEnd) {
-            RunGroup(context.formula, first, firstRunning);
-            if (first.stopped || !ReportGroup(context, first, j, y)) {
-                return false;
-            }
-            j += kWidth;
-            continue;
-        }
-        Group second;
-        const bool secondRunning = BeginGroup(context, second, j + kWidth, y, column, row);
-        column += context.groupStep;
-        RunGroupPair(context.formula, first, firstRunning, second, secondRunning);
-        // A stopped group hands over nothing, and the row ends after the groups left of it. Both
-        // are settled before the first SetPixel: a flag looked at after it is kept across every
-        // call, saved and restored around each.
-        if (first.stopped) {
-            return false;
-        }
-        if (second.stopped) {
-            ReportGroup(context, first, j, y);
-            return false;
-        }
-        if (!ReportGroup(context, first, j, y) || !ReportGroup(context, second, j + kWidth, y)) {
-            return false;
-        }
-        j += 2 * kWidth;
-    }
-    return true;
-}
-
 // Finished groups wait in a window of slots by column until every group left of them has been
 // reported. A group is begun only while its slot is free, so a group that runs long while its
-// neighbours run through the window holds the places back for a while; 512 slots hold a whole
-// row of the window on screens up to 4096 pixels wide (float) or 2048 (double). On wider rows
-// that wait can move a group's GetMaxIterations after SetPixel calls it would otherwise
-// precede; the pixels, their order and every call's count and arguments stay the same, and the
-// program's clients answer GetMaxIterations from what they fixed at the render's start, so
-// nothing they do depends on that interleaving.
+// neighbours run through the window holds the row back for a while; 512 slots hold a whole row
+// on screens up to 4096 pixels wide (float, eight lanes) or 2048 (double). On wider rows that
+// wait can move a group's GetMaxIterations after SetPixel calls it would otherwise precede; the
+// pixels, their order and every call's count and arguments stay the same, and the program's
+// clients answer GetMaxIterations from what they fixed at the render's start, so nothing they
+// do depends on that interleaving.
 constexpr int32_t kReportWindow = 512;
 static_assert((kReportWindow & (kReportWindow - 1)) == 0, "slots by column modulo the window");
 
-// Begins the group at columns j, j+1, ... of row y: into place p when it needs iterating (true),
-// otherwise settled at its start into its report slot (false). The same client calls as
-// BeginGroup, and only what a run reads is written.
+// Begins the group at `index` of row y, columns j, j+1, ...: started in `group` when it needs
+// iterating (true), otherwise settled at its start into its report slot (false).
 template <class Formula, class Lane>
-ZORB_KERNEL_INLINE bool BeginPlace(const BandContext<Formula, Lane>& context, Places<Lane>& places, int p, int32_t n,
+ZORB_KERNEL_INLINE bool BeginGroup(const BandContext<Formula, Lane>& context, EscapeGroup<Lane>& group, int32_t index,
                                    int32_t j, int32_t y, const Lane& column, const Lane& row, GroupResult<Lane>& slot)
 {
-    using E = typename Lane::Element;
-    using Count = typename Lane::Count;
     OrbitState<Lane> orbit;
     StartOrbit(context, orbit, j, y, column, row);
-    if (IsKnownInsideAtStart(context.formula, context.julia, orbit)) {
-        slot.knownInside = true;
+    // The known-inside shortcut assumes z starts at 0 with c the pixel: set mode only.
+    if (!context.julia && context.formula.IsKnownInside(orbit)) {
+        SaveSettledResult(true, slot);
         return false;
     }
-    const Count limit = GroupLimit<Count>(context.client);
+    const auto limit = CapIterationLimit<typename Lane::Count>(context.client->GetMaxIterations());
     if (limit == 0) {
-        // Nothing to iterate: no count and no last value.
-        slot.knownInside = false;
-        slot.limit = 0;
-        for (int k = 0; k < Lane::kWidth; ++k) {
-            slot.counts[k] = 0;
-            slot.last[k] = E(0);
-        }
+        SaveSettledResult(false, slot);
         return false;
     }
-    StartPlace(places, p, n, orbit, limit);
+    StartGroup(group, index, orbit, limit);
     return true;
 }
 
 #define ZORB_KERNEL_INLINE_LAMBDA __attribute__((always_inline))
 
-// One row with two or three of its groups in flight: three where the lane runs the formula's
-// steps for three groups from its own code, two otherwise. A group that finishes gives its
-// place to the row's next group, so that the groups' different lengths leave no place idle
-// until the row runs out; finished groups are reported in column order, each followed by the
-// stop check, and every finish checks the flag as well. False once the render has been stopped.
+// One row, with up to kGroupsAtOnce of its groups running side by side. A group that finishes
+// gives its place to the row's next group, so that the groups' different lengths leave no place
+// idle until the row runs out; finished groups are reported in column order, each followed by
+// the stop check, and every stretch's end checks the flag as well. False once the render has
+// been stopped.
 template <class Formula, class Lane>
-ZORB_KERNEL_INLINE bool RenderRowInFlight(const BandContext<Formula, Lane>& context, GroupResult<Lane>* window, int32_t y,
-                                          const Lane& row, Lane column)
+ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, GroupResult<Lane>* window, int32_t y,
+                                  const Lane& row, Lane column)
 {
     constexpr int kWidth = Lane::kWidth;
-    constexpr bool kThree = HasPowerLoop<Formula, Lane>::value;
-    constexpr int kPlaceCount = kThree ? 3 : 2;
-    static_assert(kPlaceCount <= kMostPlaces, "the block holds every place");
+    constexpr int kPlaces = kGroupsAtOnce<Formula, Lane>;
+    static_assert(kPlaces >= 1 && kPlaces <= 3, "one, two or three groups at once");
     const int32_t colStart = context.band->colStart;
     const int32_t colEnd = context.band->colEnd;
     const int32_t groupsPerRow = colEnd > colStart ? (colEnd - colStart + kWidth - 1) / kWidth : 0;
     int32_t next = 0;
     int32_t reported = 0;
-    Places<Lane> places;
+    EscapeGroup<Lane> places[kPlaces] = {};
     // The row's bookkeeping stays in lambdas over its locals: as functions over a struct of the
-    // row's state, the 16000 x 16000 render at 50 iterations, whose runs are a few steps long,
-    // took 5 to 10% longer.
+    // row's state, the 16000 x 16000 render at 50 iterations, whose groups run a few steps
+    // each, took 5 to 10% longer.
     //
     // Reports the row's groups that are ready, in order; false once the render has been stopped.
     auto reportReady = [&]() ZORB_KERNEL_INLINE_LAMBDA {
@@ -230,11 +149,11 @@ ZORB_KERNEL_INLINE bool RenderRowInFlight(const BandContext<Formula, Lane>& cont
     // groups settled at their start are finished on the way. False once the render has been
     // stopped.
     auto refill = [&](int p) ZORB_KERNEL_INLINE_LAMBDA {
-        places.steps[p].active = false;
+        places[p].running = false;
         while (next < groupsPerRow && next - reported < kReportWindow) {
             const int32_t n = next++;
             GroupResult<Lane>& slot = window[n & (kReportWindow - 1)];
-            const bool running = BeginPlace(context, places, p, n, colStart + n * kWidth, y, column, row, slot);
+            const bool running = BeginGroup(context, places[p], n, colStart + n * kWidth, y, column, row, slot);
             column += context.groupStep;
             slot.done = !running;
             if (running) {
@@ -250,13 +169,13 @@ ZORB_KERNEL_INLINE bool RenderRowInFlight(const BandContext<Formula, Lane>& cont
     // its stretch goes on to the next, and a place left idle while the window was full takes
     // the next group once there is room.
     auto settle = [&](int p) ZORB_KERNEL_INLINE_LAMBDA {
-        const PlaceSteps<Lane>& steps = places.steps[p];
-        if (steps.active) {
-            if (!steps.escaped && steps.steps < steps.limit) {
-                return steps.steps < steps.stretchEnd || NextStretch(places, p);
+        EscapeGroup<Lane>& group = places[p];
+        if (group.running) {
+            if (!IsDone(group)) {
+                return group.steps < group.stretchEnd || NextStretch(group);
             }
-            GroupResult<Lane>& slot = window[steps.group & (kReportWindow - 1)];
-            SaveResult(places, p, slot);
+            GroupResult<Lane>& slot = window[group.index & (kReportWindow - 1)];
+            SaveResult(group, slot);
             slot.done = true;
             if (!reportReady()) {
                 return false;
@@ -267,41 +186,43 @@ ZORB_KERNEL_INLINE bool RenderRowInFlight(const BandContext<Formula, Lane>& cont
         return refill(p);
     };
 
-    for (int p = 0; p < kPlaceCount; ++p) {
+    for (int p = 0; p < kPlaces; ++p) {
         if (!refill(p)) {
             return false;
         }
     }
     for (;;) {
-        // The places in use come first, so that fewer groups run in the first places.
-        const auto active = [&](int p) ZORB_KERNEL_INLINE_LAMBDA { return p < kPlaceCount && places.steps[p].active; };
-        if (!active(0) && active(2)) {
-            SwapPlaces(places, 0, 2);
+        // The running groups first, so that the run takes as many places as run.
+        int running = 0;
+        for (int p = 0; p < kPlaces; ++p) {
+            if (places[p].running) {
+                if (p != running) {
+                    std::swap(places[p], places[running]);
+                }
+                ++running;
+            }
         }
-        if (!active(0) && active(1)) {
-            SwapPlaces(places, 0, 1);
-        }
-        if (!active(1) && active(2)) {
-            SwapPlaces(places, 1, 2);
+        if (running == 0) {
+            return true;
         }
         // One run, until one of the groups escapes, reaches its limit or the end of its
         // stretch.
-        if (active(2)) {
-            if constexpr (kThree) {
+        if (kPlaces == 3 && running == 3) {
+            if constexpr (kPlaces == 3) {
                 RunThree(context.formula, places);
             }
-        } else if (active(1)) {
-            RunTwo(context.formula, places);
-        } else if (active(0)) {
-            RunOne(context.formula, places);
+        } else if (running == 2) {
+            if constexpr (kPlaces >= 2) {
+                RunTwo(context.formula, places);
+            }
         } else {
-            return true;
+            RunOne(context.formula, places);
         }
         // Each place settled by its own copy: with the place a constant, every field is a fixed
         // offset in the block. Left a loop, the compiler keeps one copy and walks the block with
         // index registers, and the default view ran 2 to 4% more instructions.
 #pragma GCC unroll 3
-        for (int p = 0; p < kPlaceCount; ++p) {
+        for (int p = 0; p < kPlaces; ++p) {
             if (!settle(p)) {
                 return false;
             }
@@ -345,16 +266,11 @@ void RenderEscapeTime(const RenderBand* band, IRenderCallbackInterface* client)
     }
     // Left unset: only a row's own slots are written. The stack probe of the frame still commits
     // all of it, about 40 KB per worker thread.
-    [[maybe_unused]] GroupResult<Lane> window[kRunsGroupsInFlight<Formula, Lane> ? kReportWindow : 1];
+    GroupResult<Lane> window[kReportWindow];
     for (int32_t y = band->rowEnd; y > band->rowStart; --y) {
         const Lane row(rowValue);
         const Lane column = Lane(columnStart) + context.offsets;
-        bool running;
-        if constexpr (kRunsGroupsInFlight<Formula, Lane>) {
-            running = RenderRowInFlight(context, window, y, row, column);
-        } else {
-            running = RenderRowGroupByGroup(context, y, row, column);
-        }
+        const bool running = RenderRow(context, window, y, row, column);
         if (!running) {
             return;
         }

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <immintrin.h>
 
+#include "render/EscapeTally.h"
 #include "render/KernelNamespace.h"
 #include "render/RenderRunningFlag.h"
-#include "render/avx/LambdaLoops.h"
-#include "render/avx/PowerLoops.h"
 
 #if !defined(__AVX__)
 #error "Double4Lane belongs to the units compiled with -mavx"
@@ -22,6 +21,9 @@ public:
     using Element = double;
     using Count = uint64_t;
     static constexpr int kWidth = 4;
+    using Tally = SignTally<Double4Lane>;
+    // As for Float8Lane.
+    static constexpr int kGroupsAtOnce = sizeof(void*) == 8 ? 3 : 1;
 
     // Two 128-bit halves, as for Float8Lane: AVX cannot subtract 256-bit integers.
     struct Counter {
@@ -70,7 +72,7 @@ public:
 
     // Previous mask and count in one register, as for Float8Lane. The counts leave through a
     // 32-bit conversion, so a stretch stays well below 2^31 steps.
-    static constexpr uint64_t kTallyStepsPerChunk = uint64_t(1) << 30;
+    static constexpr uint64_t kTallyExactSteps = uint64_t(1) << 30;
     static Double4Lane TallyStart() { return Double4Lane(-0.0); }
     // Counts the lanes with sizeSq below the escape bound 4.0 and makes them the previous mask;
     // true if any lane is below. The constants are read from memory so that they do not take
@@ -123,11 +125,9 @@ public:
         lane.value_ = value;
     }
 
-    // z^2 + c, z^3 + c or z^4 + c steps with their escape tests for three groups, two or one,
-    // registers allotted by hand.
-    ZORB_POWER_LOOPS("pd", Double4Lane)
-    // The lambda map's steps with their escape tests for two groups or one.
-    ZORB_LAMBDA_LOOPS("pd", Double4Lane)
+    // The register itself, for the loops written out in avx/PowerLoops.h.
+    __m256d Native() const { return value_; }
+    static Double4Lane FromNative(__m256d value) { return Double4Lane(value); }
 
     static bool IsRenderRunning() { return RenderRunningFlag.load(std::memory_order_relaxed); }
 
@@ -139,19 +139,12 @@ private:
         alignas(32) double one[kWidth];
         alignas(32) uint64_t abs[kWidth];
     };
-    // The tally's constants followed by the factors of the z^4 step, for the three-group loops.
-    struct LoopConstants {
-        TallyConstants tally;
-        alignas(32) double four[kWidth];
-        alignas(32) double six[kWidth];
-    };
     static constexpr TallyConstants kTallyConstants = {
         {4.0, 4.0, 4.0, 4.0},
         {-0.0, -0.0, -0.0, -0.0},
         {1.0, 1.0, 1.0, 1.0},
         {0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF},
     };
-    static constexpr LoopConstants kLoopConstants = {kTallyConstants, {4.0, 4.0, 4.0, 4.0}, {6.0, 6.0, 6.0, 6.0}};
     static __m256d AbsMask() { return _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)); }
 
     __m256d value_;

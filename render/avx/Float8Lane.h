@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <immintrin.h>
 
+#include "render/EscapeTally.h"
 #include "render/KernelNamespace.h"
 #include "render/RenderRunningFlag.h"
-#include "render/avx/LambdaLoops.h"
-#include "render/avx/PowerLoops.h"
 
 #if !defined(__AVX__)
 #error "Float8Lane belongs to the units compiled with -mavx"
@@ -22,6 +21,10 @@ public:
     using Element = float;
     using Count = uint32_t;
     static constexpr int kWidth = 8;
+    using Tally = SignTally<Float8Lane>;
+    // Three groups' z, last values and tallies fill twelve of the sixteen vector registers of
+    // 64-bit code; 32-bit code has eight.
+    static constexpr int kGroupsAtOnce = sizeof(void*) == 8 ? 3 : 1;
 
     // AVX has no 256-bit integer arithmetic, so the counters live as two 128-bit halves for
     // the whole group and are never joined; only the mask is split, once per test.
@@ -74,8 +77,8 @@ public:
     // fits the sixteen vector registers: the sign bit is the mask of the previous test, the
     // magnitude the number of tests at which the lane was inside. A float holds whole numbers
     // exactly up to 2^24, so the loop moves the count to integer counters at least every
-    // kTallyStepsPerChunk steps.
-    static constexpr uint64_t kTallyStepsPerChunk = uint64_t(1) << 23;
+    // every kTallyExactSteps steps.
+    static constexpr uint64_t kTallyExactSteps = uint64_t(1) << 23;
     static Float8Lane TallyStart() { return Float8Lane(-0.0f); }
     // Counts the lanes with sizeSq below the escape bound 4.0 and makes them the previous mask;
     // true if any lane is below. The constants are read from memory so that they do not take
@@ -126,11 +129,9 @@ public:
         lane.value_ = value;
     }
 
-    // z^2 + c, z^3 + c or z^4 + c steps with their escape tests for three groups, two or one,
-    // registers allotted by hand.
-    ZORB_POWER_LOOPS("ps", Float8Lane)
-    // The lambda map's steps with their escape tests for two groups or one.
-    ZORB_LAMBDA_LOOPS("ps", Float8Lane)
+    // The register itself, for the loops written out in avx/PowerLoops.h.
+    __m256 Native() const { return value_; }
+    static Float8Lane FromNative(__m256 value) { return Float8Lane(value); }
 
     static bool IsRenderRunning() { return RenderRunningFlag.load(std::memory_order_relaxed); }
 
@@ -142,19 +143,12 @@ private:
         alignas(32) float one[kWidth];
         alignas(32) uint32_t abs[kWidth];
     };
-    // The tally's constants followed by the factors of the z^4 step, for the three-group loops.
-    struct LoopConstants {
-        TallyConstants tally;
-        alignas(32) float four[kWidth];
-        alignas(32) float six[kWidth];
-    };
     static constexpr TallyConstants kTallyConstants = {
         {4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f},
         {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f},
         {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
         {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
     };
-    static constexpr LoopConstants kLoopConstants = {kTallyConstants, {4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f}, {6.0f, 6.0f, 6.0f, 6.0f, 6.0f, 6.0f, 6.0f, 6.0f}};
     static __m256 AbsMask() { return _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)); }
 
     __m256 value_;

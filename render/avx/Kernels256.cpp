@@ -3,6 +3,7 @@
 #include "render/KernelTable.h"
 #include "render/avx/Double4Lane.h"
 #include "render/avx/Float8Lane.h"
+#include "render/avx/PowerLoops.h"
 
 namespace avx {
 
