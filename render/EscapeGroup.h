@@ -255,9 +255,9 @@ ZORB_KERNEL_INLINE void RunOne(const Formula& formula, EscapeGroup<Lane>* groups
     }
 }
 
-// Two groups side by side, until one's test fails or one reaches the end of its stretch. Both
-// are tested and stepped before the loop looks at either test: a group whose test failed is
-// finished, and the step it still makes is never looked at.
+// Two groups side by side, until one's test fails or they reach the end of their stretch. A
+// group whose test fails leaves at once: the group before it has made its step, the group after
+// it goes on from that test next time.
 template <class Formula, class Lane>
 ZORB_KERNEL_INLINE void RunTwo(const Formula& formula, EscapeGroup<Lane>* groups)
 {
@@ -266,15 +266,18 @@ ZORB_KERNEL_INLINE void RunTwo(const Formula& formula, EscapeGroup<Lane>* groups
     Stepping<Formula, Lane> b(groups[1]);
     const Count end = StepsLeftInAll(groups, 2);
     for (Count steps = 0;;) {
-        const bool aInside = a.Test();
-        a.Step(formula);
-        const bool bInside = b.Test();
-        b.Step(formula);
-        if (!(aInside & bInside)) {
-            a.GiveBack(groups[0], static_cast<Count>(steps + aInside), aInside);
-            b.GiveBack(groups[1], static_cast<Count>(steps + bInside), bInside);
+        if (!a.Test()) {
+            a.GiveBack(groups[0], steps, false);
+            b.GiveBack(groups[1], steps, true);
             return;
         }
+        a.Step(formula);
+        if (!b.Test()) {
+            a.GiveBack(groups[0], static_cast<Count>(steps + 1), true);
+            b.GiveBack(groups[1], steps, false);
+            return;
+        }
+        b.Step(formula);
         if (++steps == end) {
             a.GiveBack(groups[0], steps, true);
             b.GiveBack(groups[1], steps, true);

@@ -111,6 +111,15 @@ ZORB_KERNEL_INLINE bool BeginGroup(const BandContext<Formula, Lane>& context, Es
     return true;
 }
 
+// The band's and the row's values are left in memory across a run, so that the run's loop has
+// every vector register: the register allocator otherwise keeps them in registers through the
+// loop, which does not use them, and spills the loop's own values onto its chain.
+template <class Context, class Lane>
+ZORB_KERNEL_INLINE void LeaveInMemory(const Context& context, const Lane& row, const Lane& column)
+{
+    __asm__ volatile("" : : "r"(&context), "r"(&row), "r"(&column) : "memory");
+}
+
 #define ZORB_KERNEL_INLINE_LAMBDA __attribute__((always_inline))
 
 // One row, with up to kGroupsAtOnce of its groups running side by side. A group that finishes
@@ -205,6 +214,7 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
         if (running == 0) {
             return true;
         }
+        LeaveInMemory(context, row, column);
         // One run, until one of the groups escapes, reaches its limit or the end of its
         // stretch.
         if (kPlaces == 3 && running == 3) {
