@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "render/ColourIndexFromCount.h"
 #include "render/EscapeTally.h"
@@ -290,5 +291,34 @@ ZORB_KERNEL_INLINE void RunTwo(const Formula& formula, EscapeGroup<Lane>* groups
 // compiler's allocation of three groups' state spills it.
 template <class Formula, class Lane>
 ZORB_KERNEL_INLINE void RunThree(const Formula& formula, EscapeGroup<Lane>* groups);
+
+// One run of the groups running in `places`, moved to the front first so that the run takes as
+// many places as there are groups: until one of them escapes, reaches its limit or the end of
+// its stretch. False when no group is running.
+template <int kPlaces, class Formula, class Lane>
+ZORB_KERNEL_INLINE bool RunPlaces(const Formula& formula, EscapeGroup<Lane>* places)
+{
+    int running = 0;
+    for (int p = 0; p < kPlaces; ++p) {
+        if (places[p].running) {
+            if (p != running) {
+                std::swap(places[p], places[running]);
+            }
+            ++running;
+        }
+    }
+    if (running == 3) {
+        if constexpr (kPlaces == 3) {
+            RunThree(formula, places);
+        }
+    } else if (running == 2) {
+        if constexpr (kPlaces >= 2) {
+            RunTwo(formula, places);
+        }
+    } else if (running == 1) {
+        RunOne(formula, places);
+    }
+    return running > 0;
+}
 
 } // namespace ZORB_KERNEL_NAMESPACE

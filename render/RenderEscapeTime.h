@@ -201,32 +201,9 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
         }
     }
     for (;;) {
-        // The running groups first, so that the run takes as many places as run.
-        int running = 0;
-        for (int p = 0; p < kPlaces; ++p) {
-            if (places[p].running) {
-                if (p != running) {
-                    std::swap(places[p], places[running]);
-                }
-                ++running;
-            }
-        }
-        if (running == 0) {
-            return true;
-        }
         LeaveInMemory(context, row, column);
-        // One run, until one of the groups escapes, reaches its limit or the end of its
-        // stretch.
-        if (kPlaces == 3 && running == 3) {
-            if constexpr (kPlaces == 3) {
-                RunThree(context.formula, places);
-            }
-        } else if (running == 2) {
-            if constexpr (kPlaces >= 2) {
-                RunTwo(context.formula, places);
-            }
-        } else {
-            RunOne(context.formula, places);
+        if (!RunPlaces<kPlaces>(context.formula, places)) {
+            return true;
         }
         // Each place settled by its own copy: with the place a constant, every field is a fixed
         // offset in the block. Left a loop, the compiler keeps one copy and walks the block with

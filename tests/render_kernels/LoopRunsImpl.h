@@ -182,36 +182,51 @@ constexpr LoopRunner MakeLoopRunner(const char* lane, bool needsAvx)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The adapter to the kernel's loops, part shared by every lane set: a group set up, run and read
-// the way the kernel's group-by-group rows do it (EscapeGroup.h). This, and each unit's adapter
-// template, is all that knows the machinery; a new machinery needs only these rewritten.
-
-// A group as EscapeGroup::Begin leaves it, with the limit given instead of asked of a client
-// and the known-inside shortcut left out.
+// The adapter to the kernel's loops, the one part that knows how the kernel drives its groups:
+// the groups take the places a row gives them (EscapeGroup.h) and run through RunPlaces, each
+// settled after every run as RenderRow does: a group at the end of its stretch goes on after
+// NextStretch. A finished group's place
+// stays empty: no row follows.
 template <class Formula, class Lane>
-void StartGroup(EscapeGroup<Formula, Lane>& group, const LoopStart& start)
-{
-    group.orbit = OrbitFrom<Lane>(start);
-    group.limit = CapIterationLimit<typename Lane::Count>(start.limit);
-    group.stretchEnd = group.StretchEnd();
-}
+struct RowLoops {
+    static constexpr int kPlaces = kGroupsAtOnce<Formula, Lane>;
 
-template <class Formula, class Lane>
-void EndGroup(const EscapeGroup<Formula, Lane>& group, LoopEnd& end)
-{
-    GroupResult<Lane> result;
-    group.Save(result);
-    PutEnd(result.counts, result.last, group.orbit.zRe, group.orbit.zIm, group.escaped, end);
-}
-
-// One group by itself, as a row taken group by group runs it (RunGroup).
-template <class Lane, class Formula>
-void RunGroupAlone(const Formula& formula, const LoopStart& start, LoopEnd& end)
-{
-    EscapeGroup<Formula, Lane> group;
-    StartGroup(group, start);
-    RunGroup(formula, group, group.limit != 0);
-    EndGroup(group, end);
-}
+    static int MostAtOnce() { return kPlaces; }
+    static void Run(const Formula& formula, const LoopStart* starts, int count, LoopEnd* ends)
+    {
+        using Count = typename Lane::Count;
+        EscapeGroup<Lane> places[kPlaces] = {};
+        for (int p = 0; p < count; ++p) {
+            const OrbitState<Lane> orbit = OrbitFrom<Lane>(starts[p]);
+            const Count limit = CapIterationLimit<Count>(starts[p].limit);
+            if (limit == 0) {
+                // A row settles such a group as it begins: no count and no last value.
+                GroupResult<Lane> result;
+                SaveSettledResult(false, result);
+                PutEnd(result.counts, result.last, orbit.zRe, orbit.zIm, false, ends[p]);
+                continue;
+            }
+            StartGroup(places[p], p, orbit, limit);
+        }
+        while (RunPlaces<kPlaces>(formula, places)) {
+            for (int p = 0; p < kPlaces; ++p) {
+                EscapeGroup<Lane>& group = places[p];
+                if (!group.running) {
+                    continue;
+                }
+                if (!IsDone(group)) {
+                    if (group.steps >= group.stretchEnd) {
+                        NextStretch(group);
+                    }
+                    continue;
+                }
+                GroupResult<Lane> result;
+                SaveResult(group, result);
+                PutEnd(result.counts, result.last, group.zRe, group.zIm, group.escaped, ends[group.index]);
+                group.running = false;
+            }
+        }
+    }
+};
 
 } // namespace ZORB_KERNEL_NAMESPACE

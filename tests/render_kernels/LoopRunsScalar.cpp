@@ -7,19 +7,8 @@
 
 namespace scalar {
 
-// The adapter to the kernel's loops for FloatLane and DoubleLane: a row of these runs its
-// groups one at a time (RenderRowGroupByGroup), so one group is all that ever runs.
-template <class Formula, class Lane>
-struct ScalarLaneLoops {
-    static int MostAtOnce() { return 1; }
-    static void Run(const Formula& formula, const LoopStart* starts, int, LoopEnd* ends)
-    {
-        RunGroupAlone<Lane>(formula, starts[0], ends[0]);
-    }
-};
-
-constexpr LoopRunner kLoopRunners[2] = {MakeLoopRunner<FloatLane, ScalarLaneLoops>("FloatLane", false),
-                                        MakeLoopRunner<DoubleLane, ScalarLaneLoops>("DoubleLane", false)};
+constexpr LoopRunner kLoopRunners[2] = {MakeLoopRunner<FloatLane, RowLoops>("FloatLane", false),
+                                        MakeLoopRunner<DoubleLane, RowLoops>("DoubleLane", false)};
 
 } // namespace scalar
 
