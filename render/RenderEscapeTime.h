@@ -140,9 +140,10 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
     int32_t next = 0;
     int32_t reported = 0;
     EscapeGroup<Lane> places[kPlaces] = {};
-    // The row's bookkeeping stays in lambdas over its locals: as functions over a struct of the
-    // row's state, the 16000 x 16000 render at 50 iterations, whose groups run a few steps
-    // each, took 5 to 10% longer.
+    // The row's bookkeeping stays in lambdas over its locals, which the compiler keeps in
+    // registers: where groups run a few steps each, as in wide renders at low limits, the
+    // bookkeeping is much of the time, and a struct of the row's state reached through a pointer
+    // puts a load or a store in every one of its steps.
     //
     // Reports the row's groups that are ready, in order; false once the render has been stopped.
     auto reportReady = [&]() ZORB_KERNEL_INLINE_LAMBDA {
@@ -206,8 +207,8 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
             return true;
         }
         // Each place settled by its own copy: with the place a constant, every field is a fixed
-        // offset in the block. Left a loop, the compiler keeps one copy and walks the block with
-        // index registers, and the default view ran 2 to 4% more instructions.
+        // offset from the stack pointer, where one copy for every place walks the records with
+        // index registers.
 #pragma GCC unroll 3
         for (int p = 0; p < kPlaces; ++p) {
             if (!settle(p)) {
