@@ -6,6 +6,7 @@
 #include "render/EscapeGroup.h"
 #include "render/FormulaPolicies.h"
 #include "render/KernelNamespace.h"
+#include "render/LoopConstants.h"
 
 // The loops of z^2 + c, z^3 + c and z^4 + c for two groups side by side, written out for the
 // 128-bit lanes (SSE2 only, 64-bit code). A group's z, last value, previous mask and counts take
@@ -126,28 +127,6 @@
 
 namespace ZORB_KERNEL_NAMESPACE {
 
-// The escape bound and the z^4 step's factors, as the loop reads them (SSE2 wants them 16-byte
-// aligned).
-template <class Element>
-struct PairLoopConstants {
-    static constexpr int kWidth = 16 / sizeof(Element);
-    alignas(16) Element bound[kWidth];
-    alignas(16) Element four[kWidth];
-    alignas(16) Element six[kWidth];
-};
-
-template <class Element>
-constexpr PairLoopConstants<Element> MakePairLoopConstants()
-{
-    PairLoopConstants<Element> constants{};
-    for (int k = 0; k < constants.kWidth; ++k) {
-        constants.bound[k] = 4;
-        constants.four[k] = 4;
-        constants.six[k] = 6;
-    }
-    return constants;
-}
-
 // A group's registers for the loop, copied out of its record and given back after the run.
 template <class Lane>
 struct PairLoopGroup {
@@ -180,7 +159,7 @@ ZORB_KERNEL_INLINE void RunTwoPowers(EscapeGroup<Lane>* groups)
 {
     using Element = typename Lane::Element;
     static_assert(kPower >= 2 && kPower <= 4, "z^2, z^3 and z^4 + c");
-    static constexpr PairLoopConstants<Element> kConstants = MakePairLoopConstants<Element>();
+    constexpr const LoopConstants<Element, 16>& kConstants = kLoopConstants<Element, 16>;
     PairLoopGroup<Lane> a(groups[0]);
     PairLoopGroup<Lane> b(groups[1]);
     const uint64_t end = StepsLeftInAll(groups, 2);

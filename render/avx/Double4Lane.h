@@ -6,6 +6,7 @@
 
 #include "render/EscapeTally.h"
 #include "render/KernelNamespace.h"
+#include "render/LoopConstants.h"
 #include "render/RenderRunningFlag.h"
 
 #if !defined(__AVX__)
@@ -79,6 +80,7 @@ public:
     // registers from the loop state.
     static bool TallyInside(Double4Lane sizeSq, Double4Lane& tally)
     {
+        constexpr const LoopConstants<double, 32>& constants = kLoopConstants<double, 32>;
         __m256d value = tally.value_;
         __m256d bumped;
         bool any;
@@ -89,8 +91,8 @@ public:
                 "vblendvpd %[mask], %[bumped], %[tally], %[tally]\n\t"
                 "vtestpd %[mask], %[mask]"
                 : [tally] "+x"(value), [mask] "+x"(sizeSq.value_), [bumped] "=&x"(bumped), "=@ccnz"(any)
-                : [bound] "m"(kTallyConstants.bound), [sign] "m"(kTallyConstants.sign), [one] "m"(kTallyConstants.one),
-                  [abs] "m"(kTallyConstants.abs));
+                : [bound] "m"(constants.bound), [sign] "m"(constants.sign), [one] "m"(constants.one),
+                  [abs] "m"(constants.magnitude));
         tally.value_ = value;
         return any;
     }
@@ -133,18 +135,6 @@ public:
 
 private:
     explicit Double4Lane(__m256d value) : value_(value) {}
-    struct TallyConstants {
-        alignas(32) double bound[kWidth];
-        alignas(32) double sign[kWidth];
-        alignas(32) double one[kWidth];
-        alignas(32) uint64_t abs[kWidth];
-    };
-    static constexpr TallyConstants kTallyConstants = {
-        {4.0, 4.0, 4.0, 4.0},
-        {-0.0, -0.0, -0.0, -0.0},
-        {1.0, 1.0, 1.0, 1.0},
-        {0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF},
-    };
     static __m256d AbsMask() { return _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)); }
 
     __m256d value_;

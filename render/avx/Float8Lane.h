@@ -6,6 +6,7 @@
 
 #include "render/EscapeTally.h"
 #include "render/KernelNamespace.h"
+#include "render/LoopConstants.h"
 #include "render/RenderRunningFlag.h"
 
 #if !defined(__AVX__)
@@ -85,6 +86,7 @@ public:
     // registers from the loop state.
     static bool TallyInside(Float8Lane sizeSq, Float8Lane& tally)
     {
+        constexpr const LoopConstants<float, 32>& constants = kLoopConstants<float, 32>;
         __m256 value = tally.value_;
         __m256 bumped;
         bool any;
@@ -95,8 +97,8 @@ public:
                 "vblendvps %[mask], %[bumped], %[tally], %[tally]\n\t"
                 "vtestps %[mask], %[mask]"
                 : [tally] "+x"(value), [mask] "+x"(sizeSq.value_), [bumped] "=&x"(bumped), "=@ccnz"(any)
-                : [bound] "m"(kTallyConstants.bound), [sign] "m"(kTallyConstants.sign), [one] "m"(kTallyConstants.one),
-                  [abs] "m"(kTallyConstants.abs));
+                : [bound] "m"(constants.bound), [sign] "m"(constants.sign), [one] "m"(constants.one),
+                  [abs] "m"(constants.magnitude));
         tally.value_ = value;
         return any;
     }
@@ -137,18 +139,6 @@ public:
 
 private:
     explicit Float8Lane(__m256 value) : value_(value) {}
-    struct TallyConstants {
-        alignas(32) float bound[kWidth];
-        alignas(32) float sign[kWidth];
-        alignas(32) float one[kWidth];
-        alignas(32) uint32_t abs[kWidth];
-    };
-    static constexpr TallyConstants kTallyConstants = {
-        {4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f},
-        {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f},
-        {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
-        {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
-    };
     static __m256 AbsMask() { return _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)); }
 
     __m256 value_;

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <immintrin.h>
-#include <type_traits>
 
 #include "render/EscapeGroup.h"
 #include "render/KernelNamespace.h"
+#include "render/LoopConstants.h"
 
 // The loops of z^2 + c, z^3 + c and z^4 + c for three groups side by side, written out for the
 // 256-bit lanes. Three groups' z, last values and tallies take twelve of the sixteen registers
@@ -133,43 +133,16 @@
 
 namespace ZORB_KERNEL_NAMESPACE {
 
-// The constants the loops read from memory, so that they take no register.
-template <class Element, class Bits>
-struct alignas(32) PowerLoopConstants {
-    static constexpr int kWidth = 32 / sizeof(Element);
-    Element bound[kWidth];
-    Element sign[kWidth];
-    Element one[kWidth];
-    Bits magnitude[kWidth];
-    Element four[kWidth];
-    Element six[kWidth];
-};
-
-template <class Element, class Bits>
-constexpr PowerLoopConstants<Element, Bits> MakePowerLoopConstants()
-{
-    PowerLoopConstants<Element, Bits> constants{};
-    for (int k = 0; k < constants.kWidth; ++k) {
-        constants.bound[k] = 4;
-        constants.sign[k] = Element(-0.0);
-        constants.one[k] = 1;
-        constants.magnitude[k] = ~Bits(0) >> 1;
-        constants.four[k] = 4;
-        constants.six[k] = 6;
-    }
-    return constants;
-}
-
 // A group's registers for the loop, copied out of its record and given back after the run.
 template <class Lane>
-struct PowerLoopGroup {
+struct LoopGroup {
     using Native = decltype(Lane().Native());
     Native x;
     Native y;
     Native last;
     Native tally;
 
-    ZORB_KERNEL_INLINE explicit PowerLoopGroup(const EscapeGroup<Lane>& group)
+    ZORB_KERNEL_INLINE explicit LoopGroup(const EscapeGroup<Lane>& group)
         : x(group.zRe.Native()), y(group.zIm.Native()), last(group.last.Native()), tally(group.tally.value.Native())
     {
     }
@@ -188,15 +161,19 @@ template <class Formula, class Lane>
 ZORB_KERNEL_INLINE void RunThree(const Formula&, EscapeGroup<Lane>* groups)
 {
     using Element = typename Lane::Element;
-    using Bits = std::conditional_t<sizeof(Element) == 4, uint32_t, uint64_t>;
+    using Constants = LoopConstants<Element, 32>;
     constexpr int kPower = Formula::kPower;
     static_assert(kPower >= 2 && kPower <= 4, "z^2, z^3 and z^4 + c");
     static_assert(offsetof(EscapeGroup<Lane>, cRe) == 0 && offsetof(EscapeGroup<Lane>, cIm) == 32,
                   "the loops read a group's point at the head of its record");
-    static constexpr PowerLoopConstants<Element, Bits> kConstants = MakePowerLoopConstants<Element, Bits>();
-    PowerLoopGroup<Lane> a(groups[0]);
-    PowerLoopGroup<Lane> b(groups[1]);
-    PowerLoopGroup<Lane> c(groups[2]);
+    static_assert(offsetof(Constants, sign) == 32 && offsetof(Constants, one) == 64 &&
+                      offsetof(Constants, magnitude) == 96 && offsetof(Constants, four) == 128 &&
+                      offsetof(Constants, six) == 160,
+                  "the loops read the constants at these offsets");
+    constexpr const Constants& kConstants = kLoopConstants<Element, 32>;
+    LoopGroup<Lane> a(groups[0]);
+    LoopGroup<Lane> b(groups[1]);
+    LoopGroup<Lane> c(groups[2]);
     const uint64_t end = StepsLeftInAll(groups, 3);
     uint64_t made;
     int which;
