@@ -69,10 +69,6 @@ public:
         lane.value_ = value;
     }
 
-    // The register itself, for the loops written out in PowerLoops128.h.
-    __m128d Native() const { return value_; }
-    static Double2Lane FromNative(__m128d value) { return Double2Lane(value); }
-
     static bool IsRenderRunning() { return RenderRunningFlag.load(std::memory_order_relaxed); }
 
 private:

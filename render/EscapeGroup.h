@@ -294,9 +294,7 @@ ZORB_KERNEL_INLINE void RunThree(const Formula& formula, EscapeGroup<Lane>* grou
 
 // One run of the groups running in `places`, moved to the front first so that the run takes as
 // many places as there are groups: until one of them escapes, reaches its limit or the end of
-// its stretch. False when no group is running. RunOne and RunTwo above are the compiler's loops
-// over the formula's step; a lane set may give a formula loops of its own (PowerLoops128.h, the
-// 128-bit lanes' pair of the powers).
+// its stretch. False when no group is running.
 template <int kPlaces, class Formula, class Lane>
 ZORB_KERNEL_INLINE bool RunPlaces(const Formula& formula, EscapeGroup<Lane>* places)
 {

@@ -72,10 +72,6 @@ public:
         lane.value_ = value;
     }
 
-    // The register itself, for the loops written out in PowerLoops128.h.
-    __m128 Native() const { return value_; }
-    static Float4Lane FromNative(__m128 value) { return Float4Lane(value); }
-
     static bool IsRenderRunning() { return RenderRunningFlag.load(std::memory_order_relaxed); }
 
 private:

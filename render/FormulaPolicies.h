@@ -53,9 +53,9 @@ private:
     Lane lambdaIm_;
 };
 
-// The powers' steps are written a second time, with the escape test, in the loops written out
-// for the 256-bit lanes' three groups (avx/PowerLoops.h) and the 128-bit lanes' pair
-// (PowerLoops128.h), operation for operation as below; the loop tests hold them to these.
+// The powers' steps are written a second time, with the escape test, in the loop written out for
+// the 256-bit lanes' three groups (avx/PowerLoops.h), operation for operation as below; the loop
+// tests hold it to these.
 
 // Three groups side by side where the lane can hold them: the powers' steps are short chains,
 // and a third group's fills the processor where two leave it idle.

@@ -3,7 +3,6 @@
 #include "render/Double2Lane.h"
 #include "render/Float4Lane.h"
 #include "render/KernelTable.h"
-#include "render/PowerLoops128.h"
 
 namespace sse2 {
 

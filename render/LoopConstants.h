@@ -7,9 +7,9 @@
 
 namespace ZORB_KERNEL_NAMESPACE {
 
-// The constants the 256-bit lanes' tally and the written-out loops (avx/PowerLoops.h,
-// PowerLoops128.h) read from memory, so that they take no register: one vector register's width
-// (kBytes) of each, broadcast.
+// The constants the 256-bit lanes' tally and the loop written out for them (avx/PowerLoops.h)
+// read from memory, so that they take no register: one vector register's width (kBytes) of
+// each, broadcast.
 template <class Element, int kBytes>
 struct LoopConstants {
     using Bits = std::conditional_t<sizeof(Element) == 4, uint32_t, uint64_t>;

@@ -2,7 +2,6 @@
 #define ZORB_KERNELS_128
 #include "render/Double2Lane.h"
 #include "render/Float4Lane.h"
-#include "render/PowerLoops128.h"
 #include "LoopRunsImpl.h"
 
 namespace sse2 {
