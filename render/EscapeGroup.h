@@ -175,13 +175,16 @@ ZORB_KERNEL_INLINE void SaveResult(const EscapeGroup<Lane>& group, GroupResult<L
     group.last.Store(out.last);
 }
 
-// The result of a group settled at its start: known to lie inside, or given a limit of 0, which
-// leaves every count and last value 0.
+// The result of a group settled at its start: known to lie inside (whose counts nothing reads),
+// or given a limit of 0, which leaves every count and last value 0.
 template <class Lane>
 ZORB_KERNEL_INLINE void SaveSettledResult(bool knownInside, GroupResult<Lane>& out)
 {
     out.knownInside = knownInside;
     out.limit = 0;
+    if (knownInside) {
+        return;
+    }
     for (int k = 0; k < Lane::kWidth; ++k) {
         out.counts[k] = 0;
         out.last[k] = typename Lane::Element(0);

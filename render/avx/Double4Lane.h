@@ -6,8 +6,8 @@
 
 #include "render/EscapeTally.h"
 #include "render/KernelNamespace.h"
-#include "render/LoopConstants.h"
 #include "render/RenderRunningFlag.h"
+#include "render/avx/LoopConstants.h"
 
 #if !defined(__AVX__)
 #error "Double4Lane belongs to the units compiled with -mavx"
@@ -80,7 +80,7 @@ public:
     // registers from the loop state.
     static bool TallyInside(Double4Lane sizeSq, Double4Lane& tally)
     {
-        constexpr const LoopConstants<double, 32>& constants = kLoopConstants<double, 32>;
+        constexpr const LoopConstants<double>& constants = kLoopConstants<double>;
         __m256d value = tally.value_;
         __m256d bumped;
         bool any;

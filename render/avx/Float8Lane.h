@@ -6,8 +6,8 @@
 
 #include "render/EscapeTally.h"
 #include "render/KernelNamespace.h"
-#include "render/LoopConstants.h"
 #include "render/RenderRunningFlag.h"
+#include "render/avx/LoopConstants.h"
 
 #if !defined(__AVX__)
 #error "Float8Lane belongs to the units compiled with -mavx"
@@ -78,7 +78,7 @@ public:
     // fits the sixteen vector registers: the sign bit is the mask of the previous test, the
     // magnitude the number of tests at which the lane was inside. A float holds whole numbers
     // exactly up to 2^24, so the loop moves the count to integer counters at least every
-    // every kTallyExactSteps steps.
+    // kTallyExactSteps steps.
     static constexpr uint64_t kTallyExactSteps = uint64_t(1) << 23;
     static Float8Lane TallyStart() { return Float8Lane(-0.0f); }
     // Counts the lanes with sizeSq below the escape bound 4.0 and makes them the previous mask;
@@ -86,7 +86,7 @@ public:
     // registers from the loop state.
     static bool TallyInside(Float8Lane sizeSq, Float8Lane& tally)
     {
-        constexpr const LoopConstants<float, 32>& constants = kLoopConstants<float, 32>;
+        constexpr const LoopConstants<float>& constants = kLoopConstants<float>;
         __m256 value = tally.value_;
         __m256 bumped;
         bool any;

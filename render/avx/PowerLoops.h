@@ -6,7 +6,7 @@
 
 #include "render/EscapeGroup.h"
 #include "render/KernelNamespace.h"
-#include "render/LoopConstants.h"
+#include "render/avx/LoopConstants.h"
 
 // The loops of z^2 + c, z^3 + c and z^4 + c for three groups side by side, written out for the
 // 256-bit lanes. Three groups' z, last values and tallies take twelve of the sixteen registers
@@ -161,7 +161,7 @@ template <class Formula, class Lane>
 ZORB_KERNEL_INLINE void RunThree(const Formula&, EscapeGroup<Lane>* groups)
 {
     using Element = typename Lane::Element;
-    using Constants = LoopConstants<Element, 32>;
+    using Constants = LoopConstants<Element>;
     constexpr int kPower = Formula::kPower;
     static_assert(kPower >= 2 && kPower <= 4, "z^2, z^3 and z^4 + c");
     static_assert(offsetof(EscapeGroup<Lane>, cRe) == 0 && offsetof(EscapeGroup<Lane>, cIm) == 32,
@@ -170,7 +170,7 @@ ZORB_KERNEL_INLINE void RunThree(const Formula&, EscapeGroup<Lane>* groups)
                       offsetof(Constants, magnitude) == 96 && offsetof(Constants, four) == 128 &&
                       offsetof(Constants, six) == 160,
                   "the loops read the constants at these offsets");
-    constexpr const Constants& kConstants = kLoopConstants<Element, 32>;
+    constexpr const Constants& kConstants = kLoopConstants<Element>;
     LoopGroup<Lane> a(groups[0]);
     LoopGroup<Lane> b(groups[1]);
     LoopGroup<Lane> c(groups[2]);
