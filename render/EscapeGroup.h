@@ -42,16 +42,16 @@ struct EscapeGroup {
     typename Lane::Tally tally;
 
     // The group's index in its row.
-    int32_t index;
-    bool running;
-    bool escaped;
+    int32_t index = 0;
+    bool running = false;
+    bool escaped = false;
     // Whether `totals` holds counts the tally handed on at the end of a stretch; most groups
     // escape before, and never clear it.
-    bool stretched;
-    Count limit;
-    Count steps;
+    bool stretched = false;
+    Count limit = 0;
+    Count steps = 0;
     // Where the current stretch of steps ends: the limit, or the next look at the stop flag.
-    Count stretchEnd;
+    Count stretchEnd = 0;
     Count totals[Lane::kWidth];
 };
 
@@ -295,33 +295,51 @@ ZORB_KERNEL_INLINE void RunTwo(const Formula& formula, EscapeGroup<Lane>* groups
 template <class Formula, class Lane>
 ZORB_KERNEL_INLINE void RunThree(const Formula& formula, EscapeGroup<Lane>* groups);
 
+// Calls f(place) for each place 0, 1, ... while it returns true, with the place a compile-time
+// constant: a row's places are then fields at fixed offsets that the compiler can keep in
+// registers, where an index register would leave them in memory. False once f returned false.
+template <int kPlaces, int kPlace = 0, class F>
+ZORB_KERNEL_INLINE bool EachPlace(F&& f)
+{
+    if constexpr (kPlace == kPlaces) {
+        return true;
+    } else {
+        return f(std::integral_constant<int, kPlace>()) && EachPlace<kPlaces, kPlace + 1>(f);
+    }
+}
+
 // One run of the groups running in `places`, moved to the front first so that the run takes as
 // many places as there are groups: until one of them escapes, reaches its limit or the end of
 // its stretch. False when no group is running.
 template <int kPlaces, class Formula, class Lane>
 ZORB_KERNEL_INLINE bool RunPlaces(const Formula& formula, EscapeGroup<Lane>* places)
 {
-    int running = 0;
-    for (int p = 0; p < kPlaces; ++p) {
-        if (places[p].running) {
-            if (p != running) {
-                std::swap(places[p], places[running]);
-            }
-            ++running;
+    const auto moveForward = [places](int from, int to) ZORB_KERNEL_INLINE_LAMBDA {
+        if (!places[to].running && places[from].running) {
+            std::swap(places[from], places[to]);
         }
+    };
+    if constexpr (kPlaces == 3) {
+        moveForward(2, 0);
+        moveForward(2, 1);
     }
-    if (running == 3) {
+    if constexpr (kPlaces >= 2) {
+        moveForward(1, 0);
+    }
+    if (kPlaces == 3 && places[kPlaces == 3 ? 2 : 0].running) {
         if constexpr (kPlaces == 3) {
             RunThree(formula, places);
         }
-    } else if (running == 2) {
+    } else if (kPlaces >= 2 && places[kPlaces >= 2 ? 1 : 0].running) {
         if constexpr (kPlaces >= 2) {
             RunTwo(formula, places);
         }
-    } else if (running == 1) {
+    } else if (places[0].running) {
         RunOne(formula, places);
+    } else {
+        return false;
     }
-    return running > 0;
+    return true;
 }
 
 } // namespace ZORB_KERNEL_NAMESPACE

@@ -7,6 +7,7 @@
 // Everything the escape loop calls is inlined into it: the loop's state is only kept in
 // registers when no part of it is reached through a pointer or copied as a whole.
 #define ZORB_KERNEL_INLINE inline __attribute__((always_inline))
+#define ZORB_KERNEL_INLINE_LAMBDA __attribute__((always_inline))
 
 namespace ZORB_KERNEL_NAMESPACE {
 

@@ -120,8 +120,6 @@ ZORB_KERNEL_INLINE void LeaveInMemory(const Context& context, const Lane& row, c
     __asm__ volatile("" : : "r"(&context), "r"(&row), "r"(&column) : "memory");
 }
 
-#define ZORB_KERNEL_INLINE_LAMBDA __attribute__((always_inline))
-
 // One row, with up to kGroupsAtOnce of its groups running side by side. A group that finishes
 // gives its place to the row's next group, so that the groups' different lengths leave no place
 // idle until the row runs out; finished groups are reported in column order, each followed by
@@ -139,7 +137,7 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
     const int32_t groupsPerRow = colEnd > colStart ? (colEnd - colStart + kWidth - 1) / kWidth : 0;
     int32_t next = 0;
     int32_t reported = 0;
-    EscapeGroup<Lane> places[kPlaces] = {};
+    EscapeGroup<Lane> places[kPlaces];
     // The row's bookkeeping stays in lambdas over its locals, which the compiler keeps in
     // registers: where groups run a few steps each, as in wide renders at low limits, the
     // bookkeeping is much of the time, and a struct of the row's state reached through a pointer
@@ -158,7 +156,7 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
     // Puts the row's next group that needs iterating in place p, while the window has room;
     // groups settled at their start are finished on the way. False once the render has been
     // stopped.
-    auto refill = [&](int p) ZORB_KERNEL_INLINE_LAMBDA {
+    auto refill = [&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
         places[p].running = false;
         while (next < groupsPerRow && next - reported < kReportWindow) {
             const int32_t n = next++;
@@ -178,7 +176,7 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
     // After a run: a finished group is reported and its place refilled, a group at the end of
     // its stretch goes on to the next, and a place left idle while the window was full takes
     // the next group once there is room.
-    auto settle = [&](int p) ZORB_KERNEL_INLINE_LAMBDA {
+    auto settle = [&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
         EscapeGroup<Lane>& group = places[p];
         if (group.running) {
             if (!IsDone(group)) {
@@ -196,24 +194,16 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
         return refill(p);
     };
 
-    for (int p = 0; p < kPlaces; ++p) {
-        if (!refill(p)) {
-            return false;
-        }
+    if (!EachPlace<kPlaces>(refill)) {
+        return false;
     }
     for (;;) {
         LeaveInMemory(context, row, column);
         if (!RunPlaces<kPlaces>(context.formula, places)) {
             return true;
         }
-        // Each place settled by its own copy: with the place a constant, every field is a fixed
-        // offset from the stack pointer, where one copy for every place walks the records with
-        // index registers.
-#pragma GCC unroll 3
-        for (int p = 0; p < kPlaces; ++p) {
-            if (!settle(p)) {
-                return false;
-            }
+        if (!EachPlace<kPlaces>(settle)) {
+            return false;
         }
     }
 }
