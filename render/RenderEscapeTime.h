@@ -153,6 +153,25 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
         }
         return Lane::IsRenderRunning();
     };
+    // A finishing group whose left neighbours have all been reported is reported at once from
+    // `direct`; any other waits in its slot of the window until they have been.
+    GroupResult<Lane> direct;
+    auto resultOf = [&](int32_t index) ZORB_KERNEL_INLINE_LAMBDA -> GroupResult<Lane>& {
+        return index == reported ? direct : window[index & (kReportWindow - 1)];
+    };
+    // The group at `index` has left its result where resultOf said. False once the render has
+    // been stopped.
+    auto finished = [&](int32_t index) ZORB_KERNEL_INLINE_LAMBDA {
+        if (index != reported) {
+            window[index & (kReportWindow - 1)].done = true;
+            return true;
+        }
+        if (!ReportGroup(context, direct, colStart + index * kWidth, y)) {
+            return false;
+        }
+        ++reported;
+        return reportReady();
+    };
     // Puts the row's next group that needs iterating in place p, while the window has room;
     // groups settled at their start are finished on the way. False once the render has been
     // stopped.
@@ -160,14 +179,13 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
         places[p].running = false;
         while (next < groupsPerRow && next - reported < kReportWindow) {
             const int32_t n = next++;
-            GroupResult<Lane>& slot = window[n & (kReportWindow - 1)];
-            const bool running = BeginGroup(context, places[p], n, colStart + n * kWidth, y, column, row, slot);
+            const bool running = BeginGroup(context, places[p], n, colStart + n * kWidth, y, column, row, resultOf(n));
             column += context.groupStep;
-            slot.done = !running;
             if (running) {
+                window[n & (kReportWindow - 1)].done = false;
                 return true;
             }
-            if (!reportReady()) {
+            if (!finished(n)) {
                 return false;
             }
         }
@@ -182,10 +200,8 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
             if (!IsDone(group)) {
                 return group.steps < group.stretchEnd || NextStretch(group);
             }
-            GroupResult<Lane>& slot = window[group.index & (kReportWindow - 1)];
-            SaveResult(group, slot);
-            slot.done = true;
-            if (!reportReady()) {
+            SaveResult(group, resultOf(group.index));
+            if (!finished(group.index)) {
                 return false;
             }
         } else if (next >= groupsPerRow) {
