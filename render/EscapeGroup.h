@@ -52,7 +52,7 @@ struct EscapeGroup {
     Count steps = 0;
     // Where the current stretch of steps ends: the limit, or the next look at the stop flag.
     Count stretchEnd = 0;
-    Count totals[Lane::kWidth];
+    Count totals[Lane::kWidth] = {};
 };
 
 // Where the stretch that begins at `steps` ends.
