@@ -326,20 +326,23 @@ ZORB_KERNEL_INLINE bool RunPlaces(const Formula& formula, EscapeGroup<Lane>* pla
     if constexpr (kPlaces >= 2) {
         moveForward(1, 0);
     }
-    if (kPlaces == 3 && places[kPlaces == 3 ? 2 : 0].running) {
-        if constexpr (kPlaces == 3) {
+    if constexpr (kPlaces == 3) {
+        if (places[2].running) {
             RunThree(formula, places);
+            return true;
         }
-    } else if (kPlaces >= 2 && places[kPlaces >= 2 ? 1 : 0].running) {
-        if constexpr (kPlaces >= 2) {
-            RunTwo(formula, places);
-        }
-    } else if (places[0].running) {
-        RunOne(formula, places);
-    } else {
-        return false;
     }
-    return true;
+    if constexpr (kPlaces >= 2) {
+        if (places[1].running) {
+            RunTwo(formula, places);
+            return true;
+        }
+    }
+    if (places[0].running) {
+        RunOne(formula, places);
+        return true;
+    }
+    return false;
 }
 
 } // namespace ZORB_KERNEL_NAMESPACE

@@ -137,6 +137,9 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
     const int32_t groupsPerRow = colEnd > colStart ? (colEnd - colStart + kWidth - 1) / kWidth : 0;
     int32_t next = 0;
     int32_t reported = 0;
+    // Each place is reached as a constant (EachPlace, RunPlaces), which lets the compiler keep
+    // the records in registers from one run to the next, except where a lane's own loop reads
+    // them from memory.
     EscapeGroup<Lane> places[kPlaces];
     // The row's bookkeeping stays in lambdas over its locals, which the compiler keeps in
     // registers: where groups run a few steps each, as in wide renders at low limits, the
