@@ -79,9 +79,9 @@ ZORB_KERNEL_INLINE bool ReportGroup(const BandContext<Formula, Lane>& context, c
 }
 
 // Finished groups wait in a window of slots by column and are handed to the client in column
-// order when the window is full or the row ends, all those left of every running group: one
-// loop over slots, where looking at each finish for the groups it makes ready costs a branch
-// the processor mostly guesses wrong. A group is begun only while its slot is free, so a group that runs long while its
+// order when the window is full or the row ends, those left of every running group; the
+// reports then run as one loop, without a guess at each group's finish about which groups are
+// ready. A group is begun only while its slot is free, so a group that runs long while its
 // neighbours run through the window holds the row back for a while; 512 slots hold a whole row
 // on screens up to 4096 pixels wide (float, eight lanes) or 2048 (double). A group's
 // GetMaxIterations can therefore come after SetPixel calls it would precede in a row reported
