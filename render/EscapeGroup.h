@@ -140,6 +140,7 @@ struct GroupResult {
     E last[Lane::kWidth];
     Count limit;
     bool knownInside;
+    bool done;
 
     // Colour index and smooth value of the first `reported` lanes.
     ZORB_KERNEL_INLINE void Colour(int reported, IRenderCallbackInterface* client, uint8_t* indexes, float* smooth) const

@@ -78,16 +78,14 @@ ZORB_KERNEL_INLINE bool ReportGroup(const BandContext<Formula, Lane>& context, c
     return Lane::IsRenderRunning();
 }
 
-// Finished groups wait in a window of slots by column and are handed to the client in column
-// order when the window is full or the row ends, those left of every running group; the
-// reports then run as one loop, without a guess at each group's finish about which groups are
-// ready. A group is begun only while its slot is free, so a group that runs long while its
+// Finished groups wait in a window of slots by column until every group left of them has been
+// reported. A group is begun only while its slot is free, so a group that runs long while its
 // neighbours run through the window holds the row back for a while; 512 slots hold a whole row
-// on screens up to 4096 pixels wide (float, eight lanes) or 2048 (double). A group's
-// GetMaxIterations can therefore come after SetPixel calls it would precede in a row reported
-// group by group; the pixels, their order and every call's count and arguments stay the same,
-// and the program's clients answer GetMaxIterations from what they fixed at the render's start,
-// so nothing they do depends on that interleaving.
+// on screens up to 4096 pixels wide (float, eight lanes) or 2048 (double). On wider rows that
+// wait can move a group's GetMaxIterations after SetPixel calls it would otherwise precede; the
+// pixels, their order and every call's count and arguments stay the same, and the program's
+// clients answer GetMaxIterations from what they fixed at the render's start, so nothing they
+// do depends on that interleaving.
 constexpr int32_t kReportWindow = 512;
 static_assert((kReportWindow & (kReportWindow - 1)) == 0, "slots by column modulo the window");
 
@@ -124,8 +122,9 @@ ZORB_KERNEL_INLINE void LeaveInMemory(const Context& context, const Lane& row, c
 
 // One row, with up to kGroupsAtOnce of its groups running side by side. A group that finishes
 // gives its place to the row's next group, so that the groups' different lengths leave no place
-// idle until the row runs out. The stop flag is checked at each group's finish, at every
-// stretch's end and after each reported group. False once the render has been stopped.
+// idle until the row runs out; finished groups are reported in column order, each followed by
+// the stop check, and every stretch's end checks the flag as well. False once the render has
+// been stopped.
 template <class Formula, class Lane>
 ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, GroupResult<Lane>* window, int32_t y,
                                   const Lane& row, Lane column)
@@ -147,59 +146,65 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
     // bookkeeping is much of the time, and a struct of the row's state reached through a pointer
     // puts a load or a store in every one of its steps.
     //
-    // Reports the groups left of every running one, all finished; false once the render has
-    // been stopped.
-    auto reportFinished = [&]() ZORB_KERNEL_INLINE_LAMBDA {
-        int32_t end = next;
-        EachPlace<kPlaces>([&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
-            if (places[p].running && places[p].index < end) {
-                end = places[p].index;
-            }
-            return true;
-        });
-        for (; reported < end; ++reported) {
+    // Reports the row's groups that are ready, in order; false once the render has been stopped.
+    auto reportReady = [&]() ZORB_KERNEL_INLINE_LAMBDA {
+        while (reported < next && window[reported & (kReportWindow - 1)].done) {
             if (!ReportGroup(context, window[reported & (kReportWindow - 1)], colStart + reported * kWidth, y)) {
+                return false;
+            }
+            ++reported;
+        }
+        return Lane::IsRenderRunning();
+    };
+    // A finishing group whose left neighbours have all been reported is reported at once from
+    // `direct`; any other waits in its slot of the window until they have been.
+    GroupResult<Lane> direct;
+    auto resultOf = [&](int32_t index) ZORB_KERNEL_INLINE_LAMBDA -> GroupResult<Lane>& {
+        return index == reported ? direct : window[index & (kReportWindow - 1)];
+    };
+    // The group at `index` has left its result where resultOf said. False once the render has
+    // been stopped.
+    auto finished = [&](int32_t index) ZORB_KERNEL_INLINE_LAMBDA {
+        if (index != reported) {
+            window[index & (kReportWindow - 1)].done = true;
+            return true;
+        }
+        if (!ReportGroup(context, direct, colStart + index * kWidth, y)) {
+            return false;
+        }
+        ++reported;
+        return reportReady();
+    };
+    // Puts the row's next group that needs iterating in place p, while the window has room;
+    // groups settled at their start are finished on the way. False once the render has been
+    // stopped.
+    auto refill = [&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
+        places[p].running = false;
+        while (next < groupsPerRow && next - reported < kReportWindow) {
+            const int32_t n = next++;
+            const bool running = BeginGroup(context, places[p], n, colStart + n * kWidth, y, column, row, resultOf(n));
+            column += context.groupStep;
+            if (running) {
+                window[n & (kReportWindow - 1)].done = false;
+                return true;
+            }
+            if (!finished(n)) {
                 return false;
             }
         }
         return true;
     };
-    // Puts the row's next group that needs iterating in place p, once the window has room;
-    // groups settled at their start leave their result on the way. False once the render has
-    // been stopped.
-    auto refill = [&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
-        places[p].running = false;
-        while (next < groupsPerRow) {
-            if (next - reported == kReportWindow) {
-                if (!reportFinished()) {
-                    return false;
-                }
-                if (next - reported == kReportWindow) {
-                    // Idle until the row's oldest running group finishes.
-                    return true;
-                }
-            }
-            const int32_t n = next++;
-            const bool running = BeginGroup(context, places[p], n, colStart + n * kWidth, y, column, row,
-                                            window[n & (kReportWindow - 1)]);
-            column += context.groupStep;
-            if (running) {
-                return true;
-            }
-        }
-        return true;
-    };
-    // After a run: a finished group leaves its result and its place is refilled, a group at the
-    // end of its stretch goes on to the next, and a place left idle while the window was full
-    // takes the next group once there is room.
+    // After a run: a finished group is reported and its place refilled, a group at the end of
+    // its stretch goes on to the next, and a place left idle while the window was full takes
+    // the next group once there is room.
     auto settle = [&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
         EscapeGroup<Lane>& group = places[p];
         if (group.running) {
             if (!IsDone(group)) {
                 return group.steps < group.stretchEnd || NextStretch(group);
             }
-            SaveResult(group, window[group.index & (kReportWindow - 1)]);
-            if (!Lane::IsRenderRunning()) {
+            SaveResult(group, resultOf(group.index));
+            if (!finished(group.index)) {
                 return false;
             }
         } else if (next >= groupsPerRow) {
@@ -214,7 +219,7 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
     for (;;) {
         LeaveInMemory(context, row, column);
         if (!RunPlaces<kPlaces>(context.formula, places)) {
-            return reportFinished();
+            return true;
         }
         if (!EachPlace<kPlaces>(settle)) {
             return false;
