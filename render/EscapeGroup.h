@@ -326,23 +326,23 @@ ZORB_KERNEL_INLINE bool RunPlaces(const Formula& formula, EscapeGroup<Lane>* pla
     if constexpr (kPlaces >= 2) {
         moveForward(1, 0);
     }
-    if constexpr (kPlaces == 3) {
-        if (places[2].running) {
+    // The conditions on kPlaces keep the constant places of a smaller row within its array.
+    constexpr int kThird = kPlaces == 3 ? 2 : 0;
+    constexpr int kSecond = kPlaces >= 2 ? 1 : 0;
+    if (kPlaces == 3 && places[kThird].running) {
+        if constexpr (kPlaces == 3) {
             RunThree(formula, places);
-            return true;
         }
-    }
-    if constexpr (kPlaces >= 2) {
-        if (places[1].running) {
+    } else if (kPlaces >= 2 && places[kSecond].running) {
+        if constexpr (kPlaces >= 2) {
             RunTwo(formula, places);
-            return true;
         }
-    }
-    if (places[0].running) {
+    } else if (places[0].running) {
         RunOne(formula, places);
-        return true;
+    } else {
+        return false;
     }
-    return false;
+    return true;
 }
 
 } // namespace ZORB_KERNEL_NAMESPACE
