@@ -322,9 +322,16 @@ ZORB_KERNEL_INLINE bool RunPlaces(const Formula& formula, EscapeGroup<Lane>* pla
     if constexpr (kPlaces == 3) {
         moveForward(2, 0);
         moveForward(2, 1);
-    }
-    if constexpr (kPlaces >= 2) {
         moveForward(1, 0);
+    }
+    if constexpr (kPlaces == 2) {
+        if (!places[0].running) {
+            if (!places[1].running) {
+                return false;
+            }
+            RunOne(formula, places + 1);
+            return true;
+        }
     }
     // The conditions on kPlaces keep the constant places of a smaller row within its array.
     constexpr int kThird = kPlaces == 3 ? 2 : 0;
