@@ -134,13 +134,10 @@ struct GroupResult {
     using E = typename Lane::Element;
     using Count = typename Lane::Count;
 
-    // Left unset until used: the kernel keeps a window of these on its stack, and clearing the
-    // window for every band would cost more than the band's own slots.
     Count counts[Lane::kWidth];
     E last[Lane::kWidth];
     Count limit;
     bool knownInside;
-    bool done;
 
     // Colour index and smooth value of the first `reported` lanes.
     ZORB_KERNEL_INLINE void Colour(int reported, IRenderCallbackInterface* client, uint8_t* indexes, float* smooth) const
@@ -308,9 +305,10 @@ ZORB_KERNEL_INLINE bool EachPlace(F&& f)
     }
 }
 
-// One run of the groups running in `places`, moved to the front first so that the run takes as
-// many places as there are groups: until one of them escapes, reaches its limit or the end of
-// its stretch. False when no group is running.
+// One run of the groups running in `places`: until one of them escapes, reaches its limit or the
+// end of its stretch. False when no group is running. Of three places, the running ones are moved
+// to the front first, as the lane's three-group loop takes them; of two, a lone group runs where
+// it is, which measured faster than moving its record.
 template <int kPlaces, class Formula, class Lane>
 ZORB_KERNEL_INLINE bool RunPlaces(const Formula& formula, EscapeGroup<Lane>* places)
 {

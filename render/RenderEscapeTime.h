@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "render/EscapeGroup.h"
 #include "render/Formula.h"
@@ -78,19 +79,15 @@ ZORB_KERNEL_INLINE bool ReportGroup(const BandContext<Formula, Lane>& context, c
     return Lane::IsRenderRunning();
 }
 
-// Finished groups wait in a window of slots by column until every group left of them has been
-// reported. A group is begun only while its slot is free, so a group that runs long while its
-// neighbours run through the window holds the row back for a while; 512 slots hold a whole row
-// on screens up to 4096 pixels wide (float, eight lanes) or 2048 (double). On wider rows that
-// wait can move a group's GetMaxIterations after SetPixel calls it would otherwise precede; the
-// pixels, their order and every call's count and arguments stay the same, and the program's
-// clients answer GetMaxIterations from what they fixed at the render's start, so nothing they
-// do depends on that interleaving.
-constexpr int32_t kReportWindow = 512;
-static_assert((kReportWindow & (kReportWindow - 1)) == 0, "slots by column modulo the window");
+// A row's groups: kWidth columns each, the last one cut at colEnd.
+template <class Lane>
+ZORB_KERNEL_INLINE int32_t GroupsPerRow(const RenderBand& band)
+{
+    return band.colEnd > band.colStart ? (band.colEnd - band.colStart + Lane::kWidth - 1) / Lane::kWidth : 0;
+}
 
 // Begins the group at `index` of row y, columns j, j+1, ...: started in `group` when it needs
-// iterating (true), otherwise settled at its start into its report slot (false).
+// iterating (true), otherwise settled at its start into its result slot (false).
 template <class Formula, class Lane>
 ZORB_KERNEL_INLINE bool BeginGroup(const BandContext<Formula, Lane>& context, EscapeGroup<Lane>& group, int32_t index,
                                    int32_t j, int32_t y, const Lane& column, const Lane& row, GroupResult<Lane>& slot)
@@ -122,19 +119,22 @@ ZORB_KERNEL_INLINE void LeaveInMemory(const Context& context, const Lane& row, c
 
 // One row, with up to kGroupsAtOnce of its groups running side by side. A group that finishes
 // gives its place to the row's next group, so that the groups' different lengths leave no place
-// idle until the row runs out; finished groups are reported in column order, each followed by
-// the stop check, and every stretch's end checks the flag as well. False once the render has
-// been stopped.
+// idle until the row runs out. A finished group's result waits in `results`, a slot per group of
+// the row, until every group left of it has finished: after each run the groups left of the
+// leftmost running one are reported in column order, each followed by the stop check; every
+// stretch's end checks the flag as well. False once the render has been stopped. A group's
+// GetMaxIterations can come before the SetPixel calls of groups left of it; the pixels, their
+// order and every call's count and arguments are the same either way, and the program's clients
+// answer GetMaxIterations from what they fixed at the render's start.
 template <class Formula, class Lane>
-ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, GroupResult<Lane>* window, int32_t y,
+ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, GroupResult<Lane>* results, int32_t y,
                                   const Lane& row, Lane column)
 {
     constexpr int kWidth = Lane::kWidth;
     constexpr int kPlaces = kGroupsAtOnce<Formula, Lane>;
     static_assert(kPlaces >= 1 && kPlaces <= 3, "one, two or three groups at once");
     const int32_t colStart = context.band->colStart;
-    const int32_t colEnd = context.band->colEnd;
-    const int32_t groupsPerRow = colEnd > colStart ? (colEnd - colStart + kWidth - 1) / kWidth : 0;
+    const int32_t groupsPerRow = GroupsPerRow<Lane>(*context.band);
     int32_t next = 0;
     int32_t reported = 0;
     // Each place is reached as a constant (EachPlace, RunPlaces), which lets the compiler keep
@@ -146,77 +146,58 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
     // bookkeeping is much of the time, and a struct of the row's state reached through a pointer
     // puts a load or a store in every one of its steps.
     //
-    // Reports the row's groups that are ready, in order; false once the render has been stopped.
-    auto reportReady = [&]() ZORB_KERNEL_INLINE_LAMBDA {
-        while (reported < next && window[reported & (kReportWindow - 1)].done) {
-            if (!ReportGroup(context, window[reported & (kReportWindow - 1)], colStart + reported * kWidth, y)) {
+    // Puts the row's next group that needs iterating in place p, passing over the groups settled
+    // at their start.
+    auto refill = [&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
+        places[p].running = false;
+        while (next < groupsPerRow) {
+            const int32_t n = next++;
+            const bool running = BeginGroup(context, places[p], n, colStart + n * kWidth, y, column, row, results[n]);
+            column += context.groupStep;
+            if (running) {
+                return;
+            }
+        }
+    };
+    // After a run: a finished group leaves its result and its place to the next group, and a
+    // group at the end of its stretch goes on to the next. False once the render has been
+    // stopped.
+    auto settle = [&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
+        EscapeGroup<Lane>& group = places[p];
+        if (!group.running) {
+            return true;
+        }
+        if (!IsDone(group)) {
+            return group.steps < group.stretchEnd || NextStretch(group);
+        }
+        SaveResult(group, results[group.index]);
+        refill(p);
+        return true;
+    };
+    // Reports every finished group left of the leftmost running one; false once the render has
+    // been stopped.
+    auto reportFinished = [&]() ZORB_KERNEL_INLINE_LAMBDA {
+        int32_t firstRunning = next;
+        EachPlace<kPlaces>([&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
+            firstRunning = places[p].running && places[p].index < firstRunning ? places[p].index : firstRunning;
+            return true;
+        });
+        for (; reported < firstRunning; ++reported) {
+            if (!ReportGroup(context, results[reported], colStart + reported * kWidth, y)) {
                 return false;
             }
-            ++reported;
         }
         return Lane::IsRenderRunning();
     };
-    // A finishing group whose left neighbours have all been reported is reported at once from
-    // `direct`; any other waits in its slot of the window until they have been.
-    GroupResult<Lane> direct;
-    auto resultOf = [&](int32_t index) ZORB_KERNEL_INLINE_LAMBDA -> GroupResult<Lane>& {
-        return index == reported ? direct : window[index & (kReportWindow - 1)];
-    };
-    // The group at `index` has left its result where resultOf said. False once the render has
-    // been stopped.
-    auto finished = [&](int32_t index) ZORB_KERNEL_INLINE_LAMBDA {
-        if (index != reported) {
-            window[index & (kReportWindow - 1)].done = true;
-            return true;
-        }
-        if (!ReportGroup(context, direct, colStart + index * kWidth, y)) {
+
+    EachPlace<kPlaces>([&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
+        refill(p);
+        return true;
+    });
+    for (;;) {
+        if (!reportFinished()) {
             return false;
         }
-        ++reported;
-        return reportReady();
-    };
-    // Puts the row's next group that needs iterating in place p, while the window has room;
-    // groups settled at their start are finished on the way. False once the render has been
-    // stopped.
-    auto refill = [&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
-        places[p].running = false;
-        while (next < groupsPerRow && next - reported < kReportWindow) {
-            const int32_t n = next++;
-            const bool running = BeginGroup(context, places[p], n, colStart + n * kWidth, y, column, row, resultOf(n));
-            column += context.groupStep;
-            if (running) {
-                window[n & (kReportWindow - 1)].done = false;
-                return true;
-            }
-            if (!finished(n)) {
-                return false;
-            }
-        }
-        return true;
-    };
-    // After a run: a finished group is reported and its place refilled, a group at the end of
-    // its stretch goes on to the next, and a place left idle while the window was full takes
-    // the next group once there is room.
-    auto settle = [&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
-        EscapeGroup<Lane>& group = places[p];
-        if (group.running) {
-            if (!IsDone(group)) {
-                return group.steps < group.stretchEnd || NextStretch(group);
-            }
-            SaveResult(group, resultOf(group.index));
-            if (!finished(group.index)) {
-                return false;
-            }
-        } else if (next >= groupsPerRow) {
-            return true;
-        }
-        return refill(p);
-    };
-
-    if (!EachPlace<kPlaces>(refill)) {
-        return false;
-    }
-    for (;;) {
         LeaveInMemory(context, row, column);
         if (!RunPlaces<kPlaces>(context.formula, places)) {
             return true;
@@ -261,13 +242,12 @@ void RenderEscapeTime(const RenderBand* band, IRenderCallbackInterface* client)
     if (!Lane::IsRenderRunning()) {
         return;
     }
-    // Left unset: only a row's own slots are written. The stack probe of the frame still commits
-    // all of it, about 40 KB per worker thread.
-    GroupResult<Lane> window[kReportWindow];
+    // A row's results, a slot per group, made once for the band.
+    std::vector<GroupResult<Lane>> results(static_cast<size_t>(GroupsPerRow<Lane>(*band)));
     for (int32_t y = band->rowEnd; y > band->rowStart; --y) {
         const Lane row(rowValue);
         const Lane column = Lane(columnStart) + context.offsets;
-        const bool running = RenderRow(context, window, y, row, column);
+        const bool running = RenderRow(context, results.data(), y, row, column);
         if (!running) {
             return;
         }
