@@ -305,10 +305,9 @@ ZORB_KERNEL_INLINE bool EachPlace(F&& f)
     }
 }
 
-// One run of the groups running in `places`: until one of them escapes, reaches its limit or the
-// end of its stretch. False when no group is running. Of three places, the running ones are moved
-// to the front first, as the lane's three-group loop takes them; of two, a lone group runs where
-// it is, which measured faster than moving its record.
+// One run of the groups running in `places`, moved to the front first so that the run takes as
+// many places as there are groups: until one of them escapes, reaches its limit or the end of
+// its stretch. False when no group is running.
 template <int kPlaces, class Formula, class Lane>
 ZORB_KERNEL_INLINE bool RunPlaces(const Formula& formula, EscapeGroup<Lane>* places)
 {
@@ -320,16 +319,9 @@ ZORB_KERNEL_INLINE bool RunPlaces(const Formula& formula, EscapeGroup<Lane>* pla
     if constexpr (kPlaces == 3) {
         moveForward(2, 0);
         moveForward(2, 1);
-        moveForward(1, 0);
     }
-    if constexpr (kPlaces == 2) {
-        if (!places[0].running) {
-            if (!places[1].running) {
-                return false;
-            }
-            RunOne(formula, places + 1);
-            return true;
-        }
+    if constexpr (kPlaces >= 2) {
+        moveForward(1, 0);
     }
     // The conditions on kPlaces keep the constant places of a smaller row within its array.
     constexpr int kThird = kPlaces == 3 ? 2 : 0;
