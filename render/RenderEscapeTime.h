@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 #include "render/EscapeGroup.h"
 #include "render/Formula.h"
@@ -86,6 +85,11 @@ ZORB_KERNEL_INLINE int32_t GroupsPerRow(const RenderBand& band)
     return band.colEnd > band.colStart ? (band.colEnd - band.colStart + Lane::kWidth - 1) / Lane::kWidth : 0;
 }
 
+// The result slots a band keeps on its stack, one per group of a part of a row: the kernels
+// allocate nothing, and a row as wide as a large picture's would not fit a thread's stack.
+constexpr int32_t kResultSlots = 512;
+static_assert((kResultSlots & (kResultSlots - 1)) == 0, "a group's slot is its index modulo the slots");
+
 // Begins the group at `index` of row y, columns j, j+1, ...: started in `group` when it needs
 // iterating (true), otherwise settled at its start into its result slot (false).
 template <class Formula, class Lane>
@@ -119,13 +123,14 @@ ZORB_KERNEL_INLINE void LeaveInMemory(const Context& context, const Lane& row, c
 
 // One row, with up to kGroupsAtOnce of its groups running side by side. A group that finishes
 // gives its place to the row's next group, so that the groups' different lengths leave no place
-// idle until the row runs out. A finished group's result waits in `results`, a slot per group of
-// the row, until every group left of it has finished: after each run the groups left of the
-// leftmost running one are reported in column order, each followed by the stop check; every
-// stretch's end checks the flag as well. False once the render has been stopped. A group's
-// GetMaxIterations can come before the SetPixel calls of groups left of it; the pixels, their
-// order and every call's count and arguments are the same either way, and the program's clients
-// answer GetMaxIterations from what they fixed at the render's start.
+// idle until the part of the row the slots hold runs out. A finished group's result waits in
+// its slot of `results` until every group left of it has finished: after each run the groups
+// left of the leftmost running one are reported in column order, each followed by the stop
+// check; every stretch's end checks the flag as well. The row is taken kResultSlots groups at a
+// time: the next part begins once the last has been reported. False once the render has been
+// stopped. A group's GetMaxIterations can come before the SetPixel calls of groups left of it;
+// the pixels, their order and every call's count and arguments are the same either way, and the
+// program's clients answer GetMaxIterations from what they fixed at the render's start.
 template <class Formula, class Lane>
 ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, GroupResult<Lane>* results, int32_t y,
                                   const Lane& row, Lane column)
@@ -137,6 +142,8 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
     const int32_t groupsPerRow = GroupsPerRow<Lane>(*context.band);
     int32_t next = 0;
     int32_t reported = 0;
+    // Where the part of the row the slots hold ends.
+    int32_t partEnd = 0;
     // Each place is reached as a constant (EachPlace, RunPlaces), which lets the compiler keep
     // the records in registers from one run to the next, except where a lane's own loop reads
     // them from memory.
@@ -150,9 +157,10 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
     // at their start.
     auto refill = [&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
         places[p].running = false;
-        while (next < groupsPerRow) {
+        while (next < partEnd) {
             const int32_t n = next++;
-            const bool running = BeginGroup(context, places[p], n, colStart + n * kWidth, y, column, row, results[n]);
+            const bool running = BeginGroup(context, places[p], n, colStart + n * kWidth, y, column, row,
+                                            results[n & (kResultSlots - 1)]);
             column += context.groupStep;
             if (running) {
                 return;
@@ -170,7 +178,7 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
         if (!IsDone(group)) {
             return group.steps < group.stretchEnd || NextStretch(group);
         }
-        SaveResult(group, results[group.index]);
+        SaveResult(group, results[group.index & (kResultSlots - 1)]);
         refill(p);
         return true;
     };
@@ -183,24 +191,29 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
             return true;
         });
         for (; reported < firstRunning; ++reported) {
-            if (!ReportGroup(context, results[reported], colStart + reported * kWidth, y)) {
+            if (!ReportGroup(context, results[reported & (kResultSlots - 1)], colStart + reported * kWidth, y)) {
                 return false;
             }
         }
         return Lane::IsRenderRunning();
     };
 
-    EachPlace<kPlaces>([&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
-        refill(p);
-        return true;
-    });
     for (;;) {
         if (!reportFinished()) {
             return false;
         }
         LeaveInMemory(context, row, column);
         if (!RunPlaces<kPlaces>(context.formula, places)) {
-            return true;
+            // Every group begun so far has been reported: the slots take the row's next part.
+            if (next == groupsPerRow) {
+                return true;
+            }
+            partEnd = groupsPerRow - next > kResultSlots ? next + kResultSlots : groupsPerRow;
+            EachPlace<kPlaces>([&](auto p) ZORB_KERNEL_INLINE_LAMBDA {
+                refill(p);
+                return true;
+            });
+            continue;
         }
         if (!EachPlace<kPlaces>(settle)) {
             return false;
@@ -242,12 +255,12 @@ void RenderEscapeTime(const RenderBand* band, IRenderCallbackInterface* client)
     if (!Lane::IsRenderRunning()) {
         return;
     }
-    // A row's results, a slot per group, made once for the band.
-    std::vector<GroupResult<Lane>> results(static_cast<size_t>(GroupsPerRow<Lane>(*band)));
+    // Left unset: a slot is written before it is read.
+    GroupResult<Lane> results[kResultSlots];
     for (int32_t y = band->rowEnd; y > band->rowStart; --y) {
         const Lane row(rowValue);
         const Lane column = Lane(columnStart) + context.offsets;
-        const bool running = RenderRow(context, results.data(), y, row, column);
+        const bool running = RenderRow(context, results, y, row, column);
         if (!running) {
             return;
         }

@@ -76,6 +76,19 @@ TEST_P(KernelReferenceTest, EveryFormulaAndModeMatchesTheReference)
     }
 }
 
+// A band keeps result slots for 512 groups of a row (4096 columns of the widest lane) and takes
+// a wider row part by part. Here the first groups of every row run to a long limit near 0 while
+// the many groups right of them escape at once, far more than the slots hold.
+TEST_P(KernelReferenceTest, RowsWiderThanTheResultSlotsMatchTheReference)
+{
+    const LaneKind& kind = GetParam();
+    const KernelCase c{"Power3InsideThenFar", 3, -0.3, 40, -0.01, 0.01, false, 0, 0, 3000, true, kDefaultLambda};
+    const Scene scene = ::SceneOf(c, 4133, 0, 3);
+    const ReferenceRender expected = ReferenceFor(kind, scene, c.formula);
+    const KernelClient client = RunKernel(kind.Kernel(c.formula), scene);
+    EXPECT_TRUE(SameEvents(expected.events, client.events));
+}
+
 // The table must exercise what it claims to: escapes, insides, shortcuts and come-backs.
 TEST(KernelReferenceCases, CoverTheInterestingPaths)
 {
