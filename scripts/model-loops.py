@@ -6,9 +6,9 @@
 
 A loop is a run of instructions that a jump at its end takes back to its start, modelled along
 its hot path (see hot_path: the jumps out of it, the tests that end a group's run, not taken,
-and the rare work it jumps over left out), holding a vector compare: the escape test, one for
-each group the loop steps. So a three-group loop
-holds three, and its modelled cycles an iteration over three are the cycles a group step.
+and the rare work it jumps over left out), holding escape tests: vector compares whose masks go
+on into the groups' counts (group_steps), one for each group the loop steps. So a three-group
+loop holds three, and its modelled cycles an iteration over three are the cycles a group step.
 Loops are named by the kernel they are in (formula, lane) and their groups, in address order
 where a kernel has two of a kind. A local symbol zorb_loop_* (a label in a loop's assembly) is
 read as a place in the kernel around it, not as a function of its own.
@@ -88,9 +88,44 @@ def hot_path(span):
         if target is not None and head <= target <= back:
             skip_to = target
         # Padding (which llvm-mca reads as two instructions when prefixed) does no work.
-        if not mnemonic.startswith(("nop", "data16", "xchg")):
+        if not (mnemonic.startswith(("nop", "data16", "xchg")) or operands.startswith(("nop", "data16"))):
             path.append((address, mnemonic, operands))
     return path + [span[-1]]
+
+
+# xmm5 and ymm5 are one register.
+VECTOR_REGISTER = re.compile(r"%[xy]mm(\d+)")
+MASK_TO_FLAGS = re.compile(r"^v?(movmsk|ptest|test)")
+
+
+def vector_operands(operands):
+    """The vector registers of an instruction's operands, in order (None for any other operand)."""
+    parts = [p.strip() for p in re.findall(r"(?:\([^)]*\)|[^,])+", operands)]
+    return [m.group(1) if m else None for m in (VECTOR_REGISTER.fullmatch(p) for p in parts)]
+
+
+def group_steps(body):
+    """The escape tests among the loop's vector compares: those whose mask goes on into the
+    group's state (the counts, the last |z|^2), one for each group the loop steps. The row's loop
+    over the groups settled at their start holds a compare too, the known-inside test, whose mask
+    only goes to a branch."""
+    steps = 0
+    for index, (_, mnemonic, operands) in enumerate(body):
+        if not COMPARE.match(mnemonic):
+            continue
+        mask = vector_operands(operands)[-1]
+        # The instructions after it, round the loop back to it, until the mask is written again.
+        for _, later, later_operands in body[index + 1:] + body[:index]:
+            registers = vector_operands(later_operands)
+            sources, target = (registers[:-1], registers[-1]) if len(registers) > 1 else (registers, None)
+            # A two-operand SSE form reads its destination too; a move or a VEX form does not.
+            reads = mask in sources or (mask == target and not later.startswith(("v", "mov")))
+            if reads and not MASK_TO_FLAGS.match(later):
+                steps += 1
+                break
+            if mask == target and not reads:
+                break
+    return steps
 
 
 def loops(functions):
@@ -111,7 +146,7 @@ def loops(functions):
             body = hot_path(instructions[start:end + 1])
             if body is None:
                 continue
-            steps = sum(1 for _, m, _ in body if COMPARE.match(m))
+            steps = group_steps(body)
             if steps not in KINDS:
                 continue
             kind = KINDS[steps]

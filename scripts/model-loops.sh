@@ -1,7 +1,7 @@
 #!/bin/bash
 # The vector kernels' loops, modelled by llvm-mca for the processor families the program meets:
 # the AVX build's three-, two- and one-group loops, for Float8 and Double4, taken from the built
-# object of render/avx/Kernels256.cpp, and the SSE build's pair and lone-group loops, for Float4
+# object of render/avx/Kernels256.cpp, and the SSE build's two- and one-group loops, for Float4
 # and Double2, from that of render/Kernels128.cpp. Prints each loop's
 # modelled cycles per group step for znver2, znver3, znver4, alderlake and sapphirerapids (a
 # three-group loop's iteration makes three group steps, a two-group loop's two).
