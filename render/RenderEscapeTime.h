@@ -90,6 +90,12 @@ ZORB_KERNEL_INLINE int32_t GroupsPerRow(const RenderBand& band)
 constexpr int32_t kResultSlots = 512;
 static_assert((kResultSlots & (kResultSlots - 1)) == 0, "a group's slot is its index modulo the slots");
 
+template <class Lane>
+ZORB_KERNEL_INLINE GroupResult<Lane>& ResultSlot(GroupResult<Lane>* results, int32_t index)
+{
+    return results[index & (kResultSlots - 1)];
+}
+
 // Begins the group at `index` of row y, columns j, j+1, ...: started in `group` when it needs
 // iterating (true), otherwise settled at its start into its result slot (false).
 template <class Formula, class Lane>
@@ -160,7 +166,7 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
         while (next < partEnd) {
             const int32_t n = next++;
             const bool running = BeginGroup(context, places[p], n, colStart + n * kWidth, y, column, row,
-                                            results[n & (kResultSlots - 1)]);
+                                            ResultSlot(results, n));
             column += context.groupStep;
             if (running) {
                 return;
@@ -178,7 +184,7 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
         if (!IsDone(group)) {
             return group.steps < group.stretchEnd || NextStretch(group);
         }
-        SaveResult(group, results[group.index & (kResultSlots - 1)]);
+        SaveResult(group, ResultSlot(results, group.index));
         refill(p);
         return true;
     };
@@ -191,7 +197,7 @@ ZORB_KERNEL_INLINE bool RenderRow(const BandContext<Formula, Lane>& context, Gro
             return true;
         });
         for (; reported < firstRunning; ++reported) {
-            if (!ReportGroup(context, results[reported & (kResultSlots - 1)], colStart + reported * kWidth, y)) {
+            if (!ReportGroup(context, ResultSlot(results, reported), colStart + reported * kWidth, y)) {
                 return false;
             }
         }
