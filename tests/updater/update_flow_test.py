@@ -133,10 +133,16 @@ class Flow:
     def answer(self, caption, mode, timeout_ms=BOX_TIMEOUT_MS):
         """Runs the box helper; returns (exit code, text, owner title or None)."""
         out_path = os.path.join(self.base, "answer-%d.txt" % self.counter)
-        with open(out_path, "w") as out:
-            rc = subprocess.run([self.args.wine, self.args.answer, caption, mode, str(timeout_ms)], env=self.env,
-                                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
-                                timeout=timeout_ms / 1000 + 30).returncode
+        # The helper ends with 0, 1 or 2 of its own. Any other status before it wrote a word (Wine
+        # gives 139 to a small share of processes on a loaded machine) says nothing of the program
+        # under test: it is run again.
+        for _ in range(3):
+            with open(out_path, "w") as out:
+                rc = subprocess.run([self.args.wine, self.args.answer, caption, mode, str(timeout_ms)],
+                                    env=self.env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                                    timeout=timeout_ms / 1000 + 30).returncode
+            if rc in (0, 1, 2) or os.path.getsize(out_path) > 0:
+                break
         text, owner = None, None
         with open(out_path) as f:
             for line in f:
@@ -316,7 +322,7 @@ def case_probe_quiet(flow, name, offered=None, words=None, ini="server", expect_
         if expect_requests:
             check(server.wait_for_requests(expect_requests, 20), "the version was not asked for")
         rc, text, _ = flow.answer(PROMPT_CAPTION, "none", 3000)
-        check(rc == 0, "an update prompt appeared: %r" % text)
+        check(rc == 0, "an update prompt appeared (helper status %d): %r" % (rc, text))
         flow.wait_exit(process, EXIT_TIMEOUT_S)
         check(flow.log_lines(folder)[-2:] == ["checked", "end"],
               "the program did not keep running to the end of its update check: %s" % flow.log_lines(folder))
